@@ -1,0 +1,35 @@
+#pragma once
+// The program's logging facade. Every line goes to the console (coloured by level) and is
+// appended to log/log.txt. Usable from any thread, before and after init(): the first call
+// sets the logger up at debug level.
+#include <string>
+#include <string_view>
+
+namespace grindle::logger {
+
+enum class Level { debug = 10, info = 20, warning = 30, error = 40, critical = 50 };
+
+// Sets the level and (re)creates the console and file outputs.
+void init(Level level = Level::debug);
+// Detaches the file output; optionally deletes log/log.txt.
+void remove_file_logger(bool delete_current_log = false);
+
+void debug(std::string_view message);
+void info(std::string_view message);
+void warning(std::string_view message);
+void error(std::string_view message);
+void critical(std::string_view message);
+void log(Level level, std::string_view message);
+
+bool is_set_up();
+Level level();
+const char* level_name(Level level);  // "DEBUG", "INFO", ...
+const char* level_colour(Level level);  // ANSI prefix of a console line
+
+// "[0.9.1-dev 2026-12-24 13:05:09,042] INFO       message" (no colours).
+std::string format_line(Level level, std::string_view message, double wall_seconds);
+
+// Path of the file output, relative to the working directory.
+inline constexpr const char* kLogFile = "log/log.txt";
+
+}  // namespace grindle::logger
