@@ -14,3 +14,27 @@ function(grindle_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${GL_DEPS} PRIVATE grindle_warnings ${GL_PRIVATE_DEPS})
 endfunction()
+
+# grindle_fragments() - includes every *.cmake file of the current folder, in name order.
+# Folders shared by several parts of the program (core, screen, items, sim, ...) keep one
+# fragment per part, e.g. src/core/config.cmake adds the configuration's sources to grindle_core.
+macro(grindle_fragments)
+  file(GLOB _grindle_fragments ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
+  list(SORT _grindle_fragments)
+  foreach(_f ${_grindle_fragments})
+    include(${_f})
+  endforeach()
+endmacro()
+
+# grindle_subsystem(NAME) - an empty static library that fragments add sources to with
+# target_sources(NAME PRIVATE ...) and dependencies with target_link_libraries(NAME PUBLIC ...).
+function(grindle_subsystem name)
+  # An anchor source keeps the library valid while its folder has no fragment yet.
+  set(_anchor ${CMAKE_CURRENT_BINARY_DIR}/${name}_anchor.cpp)
+  if(NOT EXISTS ${_anchor})
+    file(WRITE ${_anchor} "namespace { [[maybe_unused]] int anchor = 0; }\n")
+  endif()
+  add_library(${name} STATIC ${_anchor})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE grindle_warnings)
+endfunction()
