@@ -134,11 +134,11 @@ std::pair<cv::Mat, cv::Mat> color_filter(const cv::Mat& img, const std::array<in
   if (img.channels() == 4) cv::cvtColor(img, bgr, cv::COLOR_BGRA2BGR);
   cv::Mat hsv;
   cv::cvtColor(bgr, hsv, cv::COLOR_BGR2HSV);
-  cv::Mat mask = cv::Mat::zeros(img.size(), CV_8UC1);
-  cv::Mat part;
-  for (const auto& [lo, hi] : pieces) {
-    cv::inRange(hsv, cv::Scalar(lo[0], lo[1], lo[2]), cv::Scalar(hi[0], hi[1], hi[2]), part);
-    cv::bitwise_or(mask, part, mask);
+  cv::Mat mask, part;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const auto& [lo, hi] = pieces[i];
+    cv::inRange(hsv, cv::Scalar(lo[0], lo[1], lo[2]), cv::Scalar(hi[0], hi[1], hi[2]), i == 0 ? mask : part);
+    if (i > 0) cv::bitwise_or(mask, part, mask);
   }
   cv::Mat filtered = cv::Mat::zeros(img.size(), img.type());
   img.copyTo(filtered, mask);
@@ -239,9 +239,9 @@ std::vector<char32_t> code_points(const std::string& s) {
 }
 }  // namespace
 
-int levenshtein(const std::string& a_text, const std::string& b_text) {
-  const auto a = code_points(a_text), b = code_points(b_text);
-  std::vector<int> row(b.size() + 1);
+namespace {
+int levenshtein_points(const std::vector<char32_t>& a, const std::vector<char32_t>& b, std::vector<int>& row) {
+  row.resize(b.size() + 1);
   for (std::size_t j = 0; j <= b.size(); ++j) row[j] = static_cast<int>(j);
   for (std::size_t i = 1; i <= a.size(); ++i) {
     int diag = row[0];
@@ -254,14 +254,22 @@ int levenshtein(const std::string& a_text, const std::string& b_text) {
   }
   return row[b.size()];
 }
+}  // namespace
+
+int levenshtein(const std::string& a_text, const std::string& b_text) {
+  std::vector<int> row;
+  return levenshtein_points(code_points(a_text), code_points(b_text), row);
+}
 
 BestMatchResult find_best_match(const std::string& in_str, const std::vector<std::string>& str_list) {
-  const int in_len = static_cast<int>(code_points(in_str).size());
+  const auto in_points = code_points(in_str);
+  const int in_len = static_cast<int>(in_points.size());
   BestMatchResult best;
   best.score = in_len;
   bool found = false;
+  std::vector<int> row;
   for (const auto& candidate : str_list) {
-    const int d = levenshtein(in_str, candidate);
+    const int d = levenshtein_points(in_points, code_points(candidate), row);
     if (!found || d < best.score) {
       best.match = candidate;
       best.score = d;
