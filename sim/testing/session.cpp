@@ -21,6 +21,7 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
   had_previous_ = platform::has_backend();
   previous_ = platform::install(platform::simbackend::make_backend(desktop_));
   screen::reset_for_tests();
+  screen::configure(screen::Settings{});  // the game's defaults, without reading config/
   if (options_.detect_window && options_.start_game) screen::detect_window_once();
 }
 

@@ -135,6 +135,7 @@ TEST_F(X11, TestWindowIsFoundByTitleAndProcessWithItsClientOrigin) {
 
   // The capture at the reported origin is exactly what the window drew: the origin is right.
   grindle::screen::reset_for_tests();
+  grindle::screen::configure(grindle::screen::Settings{});
   ASSERT_TRUE(grindle::screen::detect_window_once());
   cv::Mat grabbed = grindle::screen::grab(true);
   ASSERT_EQ(grabbed.size(), cv::Size(1280, 720));
