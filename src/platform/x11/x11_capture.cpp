@@ -69,9 +69,13 @@ class X11Display : public platform::Display {
     for (int y = 0; y < part.height; ++y) {
       std::uint8_t* dst = out.pixels.data() + static_cast<std::size_t>(dy + y) * out.stride + static_cast<std::size_t>(dx) * 4;
       if (fast) {
-        const auto* src = reinterpret_cast<const std::uint8_t*>(img->data) + static_cast<std::size_t>(y) * img->bytes_per_line;
-        std::memcpy(dst, src, static_cast<std::size_t>(part.width) * 4);
-        for (int x = 0; x < part.width; ++x) dst[x * 4 + 3] = 255;
+        const char* src = img->data + static_cast<std::size_t>(y) * img->bytes_per_line;
+        for (int x = 0; x < part.width; ++x) {  // BGRX -> BGRA with an opaque alpha
+          std::uint32_t px;
+          std::memcpy(&px, src + x * 4, 4);
+          px |= 0xff000000u;
+          std::memcpy(dst + x * 4, &px, 4);
+        }
       } else {
         for (int x = 0; x < part.width; ++x) {
           const unsigned long p = XGetPixel(img, x, y);
