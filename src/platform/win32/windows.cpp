@@ -1,0 +1,85 @@
+#include <map>
+
+#include "platform/win32/parts.h"
+#include "platform/win32/text.h"
+#include "platform/win32/win32_api.h"
+
+namespace grindle::platform::win32 {
+namespace {
+
+BOOL CALLBACK collect_window(HWND hwnd, LPARAM param) {
+  reinterpret_cast<std::vector<HWND>*>(param)->push_back(hwnd);
+  return TRUE;
+}
+
+std::string title_of(HWND hwnd) {
+  const int length = GetWindowTextLengthW(hwnd);
+  if (length <= 0) return {};
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const int n = GetWindowTextW(hwnd, text.data(), length + 1);
+  text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  return narrow(text);
+}
+
+HWND to_hwnd(WindowHandle handle) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(handle)); }
+
+}  // namespace
+
+std::string image_name_of(std::uint32_t pid) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!process) return {};
+  std::wstring path(MAX_PATH, L'\0');
+  DWORD size = static_cast<DWORD>(path.size());
+  BOOL ok = QueryFullProcessImageNameW(process, 0, path.data(), &size);
+  if (!ok && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+    path.assign(32768, L'\0');
+    size = static_cast<DWORD>(path.size());
+    ok = QueryFullProcessImageNameW(process, 0, path.data(), &size);
+  }
+  CloseHandle(process);
+  if (!ok) return {};
+  path.resize(size);
+  return narrow(file_name_of(path));
+}
+
+std::vector<WindowInfo> Win32Windows::list() {
+  std::vector<HWND> handles;
+  EnumWindows(collect_window, reinterpret_cast<LPARAM>(&handles));  // z-order, front to back
+  std::map<DWORD, std::string> names;  // one image-name query per process
+  std::vector<WindowInfo> out;
+  out.reserve(handles.size());
+  for (HWND hwnd : handles) {
+    if (!IsWindow(hwnd)) continue;  // closed meanwhile
+    WindowInfo info;
+    info.handle = static_cast<WindowHandle>(reinterpret_cast<std::uintptr_t>(hwnd));
+    info.title = title_of(hwnd);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    info.pid = pid;
+    if (pid) {
+      auto it = names.find(pid);
+      if (it == names.end()) it = names.emplace(pid, image_name_of(pid)).first;
+      info.process_name = it->second;
+    }
+    RECT client{};
+    POINT origin{0, 0};
+    if (GetClientRect(hwnd, &client) && ClientToScreen(hwnd, &origin)) {
+      info.client = Rect{origin.x, origin.y, client.right - client.left, client.bottom - client.top};
+    }
+    out.push_back(std::move(info));
+  }
+  return out;
+}
+
+bool Win32Windows::set_topmost(WindowHandle window, bool topmost) {
+  HWND hwnd = to_hwnd(window);
+  if (!IsWindow(hwnd)) return false;
+  if (!SetWindowPos(hwnd, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER)) {
+    log(LogLevel::warning, "win32: SetWindowPos failed: " + error_text(GetLastError()));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace grindle::platform::win32
