@@ -1,7 +1,9 @@
-# Every library comes from Debian's packages (see scripts/install-deps.sh).
+# Every library comes from Debian's packages (see scripts/install-deps.sh); the Windows build from vcpkg (vcpkg.json).
 find_package(Threads REQUIRED)
 
-if(NOT GRINDLE_PLATFORM_ONLY)
+if(WIN32 AND NOT GRINDLE_PLATFORM_ONLY)
+  include(GrindleWindowsDependencies)
+elseif(NOT GRINDLE_PLATFORM_ONLY)
   find_package(PkgConfig REQUIRED)
   find_package(fmt REQUIRED)
   find_package(nlohmann_json 3 REQUIRED)
@@ -9,9 +11,7 @@ if(NOT GRINDLE_PLATFORM_ONLY)
   pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
   pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)
   find_package(CURL REQUIRED)
-  if(NOT WIN32)
-    find_package(X11 REQUIRED)
-  endif()
+  find_package(X11 REQUIRED)
   # cpp-httplib ships a CMake package on Debian; tests use it header-only.
   find_package(httplib QUIET)
 endif()

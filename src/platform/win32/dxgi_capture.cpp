@@ -3,6 +3,7 @@
 // BitBlt for large captures; not available everywhere (remote sessions, some drivers, Wine),
 // so the display falls back to BitBlt.
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "platform/win32/capture.h"
