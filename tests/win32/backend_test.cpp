@@ -36,9 +36,7 @@ std::wstring module_path() {
 class Win32Backend : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    set_log_sink([](LogLevel level, const std::string& message) {
-      if (level >= LogLevel::warning) std::fprintf(stderr, "[platform] %s\n", message.c_str());
-    });
+    set_log_sink([](LogLevel, const std::string& message) { std::fprintf(stderr, "[platform] %s\n", message.c_str()); });
     backend_ = create_backend("native").release();
     window_ = new TestWindow(L"Diablo II: Resurrected", kWindowX, kWindowY, TestWindow::kWidth, TestWindow::kHeight,
                              true);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/win32/hotkeys.h"
 #include "platform/win32/text.h"
@@ -35,6 +36,7 @@ TEST(Win32Keys, NamesAndCombinationsGiveVirtualKeys) {
       {"ctrl+shift+x", {{VK_CONTROL, false}, {VK_SHIFT, false}, {'X', false}}},
       {" alt + f4 ", {{VK_MENU, false}, {VK_F4, false}}},
       {"num 5", {{VK_NUMPAD5, false}}},
+      {"F11", {{VK_F11, false}}},
   };
   for (const auto& c : cases) {
     const auto parsed = parse_keys(c.text);
@@ -43,9 +45,24 @@ TEST(Win32Keys, NamesAndCombinationsGiveVirtualKeys) {
   }
 }
 
+TEST(Win32Keys, EveryNameOfTheNotationHasAVirtualKey) {
+  for (const auto& name : keys::names()) {
+    const auto parsed = keys_for_name(name);
+    ASSERT_TRUE(parsed.has_value()) << name;
+    EXPECT_NE(parsed->back().vk, 0) << name;
+  }
+  EXPECT_EQ(*keys_for_name("Escape"), *keys_for_name("esc"));
+  EXPECT_EQ(*keys_for_name("plus"), (std::vector<VirtualKey>{{VK_OEM_PLUS, false}}));
+  EXPECT_EQ(*keys_for_name("num enter"), (std::vector<VirtualKey>{{VK_RETURN, true}}));
+  EXPECT_EQ(*keys_for_name("num 7"), (std::vector<VirtualKey>{{VK_NUMPAD7, false}}));
+}
+
 TEST(Win32Keys, UnknownOrMalformedNamesAreRefused) {
-  for (const char* text : {"", "   ", "nosuchkey", "f0", "f25", "f01", "shift +", "+ a", "shift + + a", "ctrl + ünknown"}) {
-    EXPECT_FALSE(parse_keys(text).has_value()) << '"' << text << '"';
+  for (const char* text : {"", "   ", "nosuchkey", "f0", "f25", "f01", "shift +", "+ a", "shift + + a", "ctrl + ünknown",
+                           "shift + a + shift"}) {
+    std::string error;
+    EXPECT_FALSE(parse_keys(text, &error).has_value()) << '"' << text << '"';
+    EXPECT_FALSE(error.empty()) << '"' << text << '"';
   }
 }
 

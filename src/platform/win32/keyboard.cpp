@@ -29,8 +29,9 @@ bool send_inputs(std::vector<INPUT>& inputs) {
 namespace {
 
 std::optional<std::vector<VirtualKey>> keys_or_log(const std::string& keys) {
-  auto parsed = parse_keys(keys);
-  if (!parsed) log(LogLevel::warning, "win32: unknown key '" + keys + "'");
+  std::string error;
+  auto parsed = parse_keys(keys, &error);
+  if (!parsed) log(LogLevel::warning, "win32: cannot send '" + keys + "': " + error);
   return parsed;
 }
 
