@@ -416,18 +416,36 @@ TEST_F(Win32Backend, RegisteredHotkeyFiresOnItsOwnThreadUntilRemoved) {
   EXPECT_EQ(fired.load(), 1);
   EXPECT_NE(on_thread.load(), GetCurrentThreadId());
   EXPECT_NE(on_thread.load(), window_->thread_id());
+  {
+    // Whichever window has the focus: here one of another thread, which never sees the key.
+    TestWindow other(L"Grindle focus probe", 1380, 820, 160, 100, false);
+    ASSERT_TRUE(test::bring_to_front(other.hwnd()));
+    ASSERT_TRUE(backend_->keyboard().send("ctrl + f9"));
+    EXPECT_EQ(WaitForSingleObject(fired_event, 5000), WAIT_OBJECT_0) << "the hotkey did not fire";
+    EXPECT_EQ(fired.load(), 2);
+    ASSERT_TRUE(backend_->keyboard().send("f8"));  // a plain key reaches the focused window
+    EXPECT_TRUE(other.wait_for([](const std::vector<Message>& ms) {
+      for (const auto& e : key_events(ms)) {
+        if (e.vk == VK_F8 && !e.down) return true;
+      }
+      return false;
+    }));
+    // The hotkey takes the key press; only its release reaches the window (as on Windows).
+    for (const auto& e : key_events(other.messages())) EXPECT_FALSE(e.down && e.vk == VK_F9) << e;
+  }
+  ASSERT_TRUE(test::bring_to_front(window_->hwnd()));
 
   backend_->keyboard().remove_hotkey(*id);
   window_->clear();
   ASSERT_TRUE(backend_->keyboard().send("ctrl + f9"));
-  // Once the hotkey is gone, F9 reaches the window like any key.
+  // Once the hotkey is gone, the press of F9 reaches the window like any key.
   EXPECT_TRUE(window_->wait_for([](const std::vector<Message>& ms) {
     for (const auto& e : key_events(ms)) {
-      if (e.vk == VK_F9 && !e.down) return true;
+      if (e.vk == VK_F9 && e.down) return true;
     }
     return false;
   }));
-  EXPECT_EQ(fired.load(), 1);
+  EXPECT_EQ(fired.load(), 2);
   CloseHandle(fired_event);
 }
 

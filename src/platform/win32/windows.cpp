@@ -1,4 +1,5 @@
 #include <map>
+#include <optional>
 
 #include "platform/win32/parts.h"
 #include "platform/win32/text.h"
@@ -46,6 +47,7 @@ std::vector<WindowInfo> Win32Windows::list() {
   std::vector<HWND> handles;
   EnumWindows(collect_window, reinterpret_cast<LPARAM>(&handles));  // z-order, front to back
   std::map<DWORD, std::string> names;  // one image-name query per process
+  std::optional<std::vector<ProcessInfo>> snapshot;
   std::vector<WindowInfo> out;
   out.reserve(handles.size());
   for (HWND hwnd : handles) {
@@ -58,7 +60,18 @@ std::vector<WindowInfo> Win32Windows::list() {
     info.pid = pid;
     if (pid) {
       auto it = names.find(pid);
-      if (it == names.end()) it = names.emplace(pid, image_name_of(pid)).first;
+      if (it == names.end()) {
+        std::string name = image_name_of(pid);
+        if (name.empty()) {
+          // Processes that refuse to be opened (protected ones, for example) still show in
+          // the process list with their image name.
+          if (!snapshot) snapshot = Win32Processes().list();
+          for (const auto& p : *snapshot) {
+            if (p.pid == pid) name = p.image_name;
+          }
+        }
+        it = names.emplace(pid, std::move(name)).first;
+      }
       info.process_name = it->second;
     }
     RECT client{};
