@@ -72,7 +72,7 @@ TEST(Win32Keys, PunctuationComesFromTheKeyboardLayout) {
     const auto keys = keys_for_name(ch);
     ASSERT_TRUE(keys.has_value()) << ch;
     const SHORT scan = VkKeyScanW(static_cast<wchar_t>(ch[0]));
-    EXPECT_EQ(keys->back().vk, scan & 0xff) << ch;
+    EXPECT_EQ(keys->back().vk, static_cast<std::uint16_t>(scan & 0xff)) << ch;
     EXPECT_EQ(keys->size(), (scan & 0x100) ? 2u : 1u) << ch;
   }
 }

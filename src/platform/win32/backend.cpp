@@ -2,6 +2,8 @@
 #include "platform/win32/win32_backend.h"
 #include "platform/win32/win32_api.h"
 
+#include <timeapi.h>
+
 namespace grindle::platform::win32 {
 namespace {
 
@@ -39,6 +41,9 @@ class Win32Backend final : public Backend {
 
 std::unique_ptr<Backend> create_backend() {
   become_dpi_aware();
+  // Sleeps (the clock's waits between inputs) wake within a millisecond instead of the
+  // default 15.6 ms timer tick. Ends with the process.
+  timeBeginPeriod(1);
   return std::make_unique<Win32Backend>();
 }
 
