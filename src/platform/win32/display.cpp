@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -24,6 +25,29 @@ BOOL CALLBACK collect_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM param) {
 bool duplication_allowed() {
   const char* v = std::getenv("GRINDLE_CAPTURE");
   return !(v && std::string(v) == "gdi");
+}
+
+bool all_black(const ImageBGRA& image) {
+  for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+    if (image.pixels[i] | image.pixels[i + 1] | image.pixels[i + 2]) return false;
+  }
+  return true;
+}
+
+// Some drivers hand out duplicated frames that stay black. One look at the primary monitor
+// through both methods tells: black through duplication while BitBlt shows something.
+bool duplication_agrees_with_gdi(ScreenCapture& duplication, ScreenCapture& gdi, const std::vector<Monitor>& monitors) {
+  Rect area;
+  for (const auto& m : monitors) {
+    if (m.primary || area.empty()) area = Rect{m.rect.x, m.rect.y, std::min(m.rect.width, 512), std::min(m.rect.height, 512)};
+  }
+  if (area.empty()) return true;
+  ImageBGRA a, b;
+  a.resize(area.width, area.height);
+  b.resize(area.width, area.height);
+  if (!gdi.copy(area, b, 0, 0)) return true;  // nothing to compare with
+  if (!duplication.copy(area, a, 0, 0)) return false;
+  return !all_black(a) || all_black(b);
 }
 
 }  // namespace
@@ -53,6 +77,10 @@ bool Win32Display::capture(const Rect& rect, ImageBGRA& out) {
   std::lock_guard lk(mutex_);
   if (!duplication_ && !duplication_failed_) {
     if (duplication_allowed()) duplication_ = make_duplication_capture();
+    if (duplication_ && !duplication_agrees_with_gdi(*duplication_, *gdi_, monitors())) {
+      log(LogLevel::warning, "win32: desktop duplication gives black pictures here, capturing with BitBlt");
+      duplication_.reset();
+    }
     duplication_failed_ = !duplication_;
     log(LogLevel::debug, duplication_ ? "win32: capturing through desktop duplication"
                                       : "win32: desktop duplication unavailable, capturing with BitBlt");
