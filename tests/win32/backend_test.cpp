@@ -119,6 +119,33 @@ TEST_F(Win32Backend, WindowsAreListedFrontToBack) {
   EXPECT_LT(game, probe);
 }
 
+TEST_F(Win32Backend, AHungWindowDoesNotBlockTheList) {
+  TestWindow hung(L"Grindle hung window", 1380, 820, 160, 100, false);
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  hung.hang_until(release);
+  struct Job {
+    Backend* backend;
+    std::vector<WindowInfo> windows;
+  } job{backend_, {}};
+  HANDLE worker = CreateThread(
+      nullptr, 0,
+      [](void* p) -> DWORD {
+        auto* j = static_cast<Job*>(p);
+        j->windows = j->backend->windows().list();
+        return 0;
+      },
+      &job, 0, nullptr);
+  const DWORD finished = WaitForSingleObject(worker, 10000);
+  SetEvent(release);
+  WaitForSingleObject(worker, INFINITE);
+  CloseHandle(worker);
+  CloseHandle(release);
+  ASSERT_EQ(finished, WAIT_OBJECT_0) << "listing the windows waited for the hung window";
+  bool found = false;
+  for (const auto& w : job.windows) found = found || w.title == "Grindle hung window";
+  EXPECT_TRUE(found);
+}
+
 TEST_F(Win32Backend, TopmostIsSetAndClearedKeepingPlaceAndSize) {
   RECT before{};
   GetWindowRect(window_->hwnd(), &before);

@@ -102,6 +102,9 @@ LRESULT CALLBACK TestWindow::proc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
       self->record(msg, w, l);
       if (msg == WM_SYSKEYDOWN || msg == WM_SYSKEYUP) return 0;  // no menu mode
       break;
+    case WM_APP:
+      WaitForSingleObject(reinterpret_cast<HANDLE>(l), 30000);
+      return 0;
     case WM_CLOSE:
       DestroyWindow(hwnd);
       return 0;
@@ -141,6 +144,8 @@ std::vector<Message> TestWindow::messages() {
   std::lock_guard lk(mutex_);
   return messages_;
 }
+
+void TestWindow::hang_until(HANDLE release) { PostMessageW(hwnd_, WM_APP, 0, reinterpret_cast<LPARAM>(release)); }
 
 void TestWindow::clear() {
   std::lock_guard lk(mutex_);

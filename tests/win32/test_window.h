@@ -37,6 +37,8 @@ class TestWindow {
   DWORD thread_id() const { return thread_id_; }
   std::vector<Message> messages();
   void clear();
+  // Makes the window's thread stop answering messages until `release` is signalled.
+  void hang_until(HANDLE release);
   // Waits (at most timeout_ms) until `done` holds for the recorded messages.
   bool wait_for(const std::function<bool(const std::vector<Message>&)>& done, DWORD timeout_ms = 5000);
 

@@ -13,11 +13,15 @@ BOOL CALLBACK collect_window(HWND hwnd, LPARAM param) {
   return TRUE;
 }
 
+// The title as the window manager keeps it. Unlike GetWindowTextW this sends no WM_GETTEXT, so
+// a hung window (of this program's own threads included) cannot block the enumeration.
 std::string title_of(HWND hwnd) {
-  const int length = GetWindowTextLengthW(hwnd);
-  if (length <= 0) return {};
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  const int n = GetWindowTextW(hwnd, text.data(), length + 1);
+  std::wstring text(512, L'\0');
+  int n = InternalGetWindowText(hwnd, text.data(), static_cast<int>(text.size()));
+  if (n >= static_cast<int>(text.size()) - 1) {  // perhaps cut: ask with room for the longest
+    text.assign(32768, L'\0');
+    n = InternalGetWindowText(hwnd, text.data(), static_cast<int>(text.size()));
+  }
   text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
   return narrow(text);
 }
