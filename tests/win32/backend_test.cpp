@@ -66,7 +66,10 @@ class Win32Backend : public ::testing::Test {
 Backend* Win32Backend::backend_ = nullptr;
 TestWindow* Win32Backend::window_ = nullptr;
 
-TEST_F(Win32Backend, NativeIsTheWin32BackEnd) { EXPECT_STREQ(backend_->name(), "win32"); }
+TEST_F(Win32Backend, NativeIsTheWin32BackEndAndDpiAware) {
+  EXPECT_STREQ(backend_->name(), "win32");
+  EXPECT_TRUE(IsProcessDPIAware()) << "coordinates would be scaled on monitors above 100 %";
+}
 
 // ---- windows ----
 
@@ -511,36 +514,70 @@ TEST_F(Win32Backend, ProcessListHasThisProgram) {
   EXPECT_EQ(backend_->processes().terminate(self), 0);
 }
 
-TEST_F(Win32Backend, StartedProgramGetsItsArgumentsAndIsEndedByImageName) {
+// Starts the probe program; it reports through `result` (its folder and arguments) and an event.
+struct Probe {
+  std::wstring result;
+  std::vector<std::string> args;
+  HANDLE started = nullptr;
+
+  Probe(const std::wstring& folder, int n, const std::vector<std::string>& extra) {
+    const std::wstring tag = std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(n);
+    result = folder + L"\\grindle_probe_" + tag + L".txt";
+    DeleteFileW(result.c_str());
+    const std::wstring event_name = L"Local\\grindle_probe_" + tag;
+    started = CreateEventW(nullptr, TRUE, FALSE, event_name.c_str());
+    args = {narrow(result), narrow(event_name), std::to_string(GetCurrentProcessId())};
+    args.insert(args.end(), extra.begin(), extra.end());
+  }
+  ~Probe() {
+    if (started) CloseHandle(started);
+    DeleteFileW(result.c_str());
+  }
+  Probe(const Probe&) = delete;
+  Probe& operator=(const Probe&) = delete;
+};
+
+std::wstring temp_folder() {
   wchar_t temp[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, temp);
   std::wstring folder = temp;
   while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
-  const std::wstring result = folder + L"\\grindle_probe_" + std::to_wstring(GetCurrentProcessId()) + L".txt";
-  DeleteFileW(result.c_str());
-  const std::wstring event_name = L"Local\\grindle_probe_" + std::to_wstring(GetCurrentProcessId());
-  HANDLE started = CreateEventW(nullptr, TRUE, FALSE, event_name.c_str());
-  ASSERT_NE(started, nullptr);
+  return folder;
+}
 
-  const std::vector<std::string> extra = {"-uid",        "osi",        "two words",       "",
-                                          "quote\"in",   "trailing\\", "ünïcødé ✓",       "a\\\\\"b",
-                                          "&& echo no", "%PATH%",     "| more > nul"};
-  std::vector<std::string> args = {narrow(result), narrow(event_name), std::to_string(GetCurrentProcessId())};
-  args.insert(args.end(), extra.begin(), extra.end());
-  ASSERT_TRUE(backend_->processes().start(narrow(probe_path()), args, narrow(folder)));
-  ASSERT_EQ(WaitForSingleObject(started, 30000), WAIT_OBJECT_0) << "the started program did not report";
-  CloseHandle(started);
+TEST_F(Win32Backend, StartedProgramGetsItsArgumentsAndIsEndedByImageName) {
+  const std::wstring folder = temp_folder();
+  // Blanks, quotes, backslashes, non-ASCII text and shell syntax all arrive as they are.
+  Probe probe(folder, 1, {"-uid", "osi", "two words", "", "quote\"in", "trailing\\", "ünïcødé ✓", "a\\\\\"b",
+                          "&& echo no", "%PATH%", "| more > nul"});
+  ASSERT_NE(probe.started, nullptr);
+  ASSERT_TRUE(backend_->processes().start(narrow(probe_path()), probe.args, narrow(folder)));
+  ASSERT_EQ(WaitForSingleObject(probe.started, 30000), WAIT_OBJECT_0) << "the started program did not report";
 
-  const auto lines = read_lines(result);
-  ASSERT_EQ(lines.size(), args.size() + 1);
+  const auto lines = read_lines(probe.result);
+  ASSERT_EQ(lines.size(), probe.args.size() + 1);
   EXPECT_TRUE(same_file_name(widen(lines[0]), folder) || same_file_name(widen(lines[0]), folder + L"\\"))
       << lines[0];
-  for (std::size_t i = 0; i < args.size(); ++i) EXPECT_EQ(lines[i + 1], args[i]) << "argument " << i;
+  for (std::size_t i = 0; i < probe.args.size(); ++i) EXPECT_EQ(lines[i + 1], probe.args[i]) << "argument " << i;
 
   EXPECT_TRUE(backend_->processes().exists("GRINDLE_WIN32_PROBE.EXE"));
   EXPECT_EQ(backend_->processes().terminate("grindle_win32_probe.exe"), 1);
   EXPECT_FALSE(backend_->processes().exists("grindle_win32_probe.exe"));
-  DeleteFileW(result.c_str());
+}
+
+TEST_F(Win32Backend, TerminateEndsEveryProcessOfThatName) {
+  const std::wstring folder = temp_folder();
+  Probe first(folder, 2, {}), second(folder, 3, {});
+  for (Probe* p : {&first, &second}) {
+    ASSERT_TRUE(backend_->processes().start(narrow(probe_path()), p->args));
+    ASSERT_EQ(WaitForSingleObject(p->started, 30000), WAIT_OBJECT_0);
+  }
+  int running = 0;
+  for (const auto& p : backend_->processes().list()) running += p.image_name == "grindle_win32_probe.exe" ? 1 : 0;
+  EXPECT_EQ(running, 2);
+  EXPECT_EQ(backend_->processes().terminate("Grindle_Win32_Probe.exe"), 2);
+  EXPECT_FALSE(backend_->processes().exists("grindle_win32_probe.exe"));
+  EXPECT_EQ(backend_->processes().terminate("grindle_win32_probe.exe"), 0);
 }
 
 TEST_F(Win32Backend, StartingAMissingProgramFails) {
