@@ -32,6 +32,8 @@ LocalServer::LocalServer() {
   port_ = server_.bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");
   thread_ = std::thread([this] { server_.listen_after_bind(); });
+  // stop() only takes effect once the server runs; a test that ends before that would hang.
+  while (!server_.is_running()) std::this_thread::yield();
 }
 
 LocalServer::~LocalServer() {
