@@ -66,10 +66,10 @@ void add_keys_screen_objects(KeyTable& t) {
     return p.text_line({260, 20}, "Item pickup: Disabled", kWhite, kBlack, Font::sans_bold, 15);
   });
   t.add("INVENTORY_FULL_MSG_0", T, [](Painter& p) {
-    return p.text_line({260, 20}, "I have no room for that.", kWhite, kBlack, Font::sans_bold, 15);
+    return p.text_line({260, 20}, "I have no room for that.", kWhite, kBlack, Font::sans_bold, 19);
   });
   t.add("INVENTORY_FULL_MSG_1", T, [](Painter& p) {
-    return p.text_line({260, 20}, "Not enough room. Drop it!", kWhite, kBlack, Font::sans_bold, 15);
+    return p.text_line({260, 20}, "Not enough room. Drop it!", kWhite, kBlack, Font::sans_bold, 19);
   });
 
   // Panels

@@ -69,7 +69,9 @@ const std::map<std::string, Spot>& spots() {
     add("TP_ACTIVE", 1094, 664, 44, 44);
     add("MERC_A2", 16, 16, 36, 46);
     add("REPAIR_NEEDED", 1224, 80, 32, 32);
-    add("ITEM_PICKUP_ENABLED", 16, 80, 260, 20);
+    add("ITEM_PICKUP_ENABLED", 16, 80, 260, 20);  // chat line 1
+    add("ITEM_PICKUP_DISABLED", 16, 80, 260, 20);
+    add("INVENTORY_FULL_MSG_0", 16, 80, 260, 20);
     // Panels
     add("LABEL_WAYPOINT", 220, 58, 120, 24);
     add("CLOSE_PANEL", 496, 56, 28, 28);

@@ -101,7 +101,7 @@ void draw_hud(cv::Mat& frame, const InGameView& v, std::uint64_t seed) {
   for (int i = 0; i < 4; ++i) {
     cv::rectangle(frame, cv::Rect(770 + i * 34, 664, 30, 30), cv::Scalar(70, 80, 90), 1);
   }
-  if (v.merc_alive) {
+  if (v.merc_alive && v.left == LeftPanelKind::none) {  // a left panel covers the portrait
     pictures::draw_spot(frame, "MERC_A2", v.merc_key);
     const cv::Rect r = L::spot("MERC_A2").rect;
     const int len = static_cast<int>(r.width * std::clamp(v.merc_life, 0.0, 1.0));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 #include <set>
 
 #include <opencv2/imgproc.hpp>
@@ -63,7 +64,7 @@ std::set<std::string> hud_and(std::initializer_list<std::string> more) {
   return s;
 }
 
-// An open left panel covers the lower part of the mercenary's portrait.
+// An open left panel covers the mercenary's portrait.
 std::set<std::string> left_panel_and(std::initializer_list<std::string> more) {
   std::set<std::string> s = hud_and(more);
   s.erase("MercIcon");
@@ -132,6 +133,10 @@ std::vector<Case> cases() {
        hud_and({"NPCMenu", "NPCDialogue"})},
       {"chat: pickup answer", [] { return in_game([](InGameView& v) { v.extras = {"ITEM_PICKUP_ENABLED"}; }); },
        hud_and({"ItemPickupText"})},
+      {"chat: pickup disabled", [] { return in_game([](InGameView& v) { v.extras = {"ITEM_PICKUP_DISABLED"}; }); },
+       hud_and({"ItemPickupText"})},
+      {"chat: inventory full", [] { return in_game([](InGameView& v) { v.extras = {"INVENTORY_FULL_MSG_0"}; }); },
+       hud_and({"Overburdened"})},
       {"messages and tooltip",
        [] {
          return in_game([](InGameView& v) {
@@ -154,12 +159,20 @@ std::vector<Case> cases() {
 }  // namespace
 
 TEST(Catalogue, EachScreenShowsExactlyItsObjects) {
-  int n = 0;
-  for (const Case& c : cases()) {
-    const cv::Mat frame = like_a_capture(c.draw(), n++);
-    const auto names = ui::list_visible_objects(frame);
+  // The screens are independent: look at them on a few threads (searches share only the
+  // read-only store), then compare in order.
+  const std::vector<Case> all = cases();
+  std::vector<std::future<std::vector<std::string>>> seen;
+  const cv::Mat warm = like_a_capture(all.front().draw(), 0);
+  ui::list_visible_objects(warm);  // loads the store and the configuration once
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const cv::Mat frame = like_a_capture(all[i].draw(), static_cast<int>(i));
+    seen.push_back(std::async(std::launch::async, [frame] { return ui::list_visible_objects(frame); }));
+  }
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const auto names = seen[i].get();
     const std::set<std::string> got(names.begin(), names.end());
-    EXPECT_EQ(got, c.visible) << "screen: " << c.screen;
+    EXPECT_EQ(got, all[i].visible) << "screen: " << all[i].screen;
   }
 }
 
@@ -167,9 +180,7 @@ TEST(Catalogue, EveryEntryIsShownBySomeScreen) {
   std::set<std::string> shown;
   for (const Case& c : cases()) shown.insert(c.visible.begin(), c.visible.end());
   for (const auto* o : so::all()) {
-    const std::string name = o->name;
-    if (name == "ItemPickupText" || name == "Overburdened") continue;  // below
-    EXPECT_TRUE(shown.count(name)) << name;
+    EXPECT_TRUE(shown.count(o->name)) << o->name;
   }
   EXPECT_EQ(so::all().size(), 43u);
 }
