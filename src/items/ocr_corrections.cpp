@@ -1,6 +1,7 @@
 #include "items/ocr_corrections.h"
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -152,8 +153,10 @@ Dictionary make_dictionary(const std::vector<std::string>& lines) {
 const Dictionary& dictionary(const std::string& path) {
   static std::mutex lock;
   static std::map<std::string, std::unique_ptr<Dictionary>> loaded;
+  std::error_code ec;
+  const std::string key = std::filesystem::absolute(path, ec).string();
   std::lock_guard guard(lock);
-  auto& slot = loaded[path];
+  auto& slot = loaded[key];
   if (!slot) {
     std::ifstream in(path);
     if (!in) throw std::runtime_error(fmt::format("OCR word list \"{}\" cannot be read", path));
