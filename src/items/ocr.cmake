@@ -57,7 +57,7 @@ foreach(_model hover-eng_inconsolata_inv_th_fast ground-eng_inconsolata_inv_th_f
     COMMENT "OCR model ${_model} (from eng.traineddata)" VERBATIM)
   list(APPEND _ocr_models ${_out})
 endforeach()
-set(GRINDLE_WORD_LIST ${GRINDLE_ASSETS_DIR}/word_lists/all_words.txt)
+set(GRINDLE_WORD_LIST ${GRINDLE_ASSETS_DIR}/word_lists/all_words.txt CACHE INTERNAL "the generated OCR word list")
 file(GLOB _d2data_tables ${GRINDLE_WORDLIST_D2DATA}/*.json)
 add_custom_command(OUTPUT ${GRINDLE_WORD_LIST}
   COMMAND grindle-wordlist ${GRINDLE_WORDLIST_D2DATA} ${GRINDLE_WORD_LIST}
