@@ -89,23 +89,21 @@ TemplateMatch match_prepared(const Template& tpl, const Prepared& prep, const Se
   } else {
     cv::matchTemplate(img, timg, res, cv::TM_CCOEFF_NORMED, tpl.alpha_mask);
   }
-  // NaN and infinities (flat areas, masked matching) count as 0; the first maximum in row order wins.
-  float best = -std::numeric_limits<float>::infinity();
+  // NaN and infinities (flat areas, masked matching) count as 0; the first maximum in row order
+  // wins. The common case (no infinity) costs one vectorised pass for the NaNs and one for the maximum.
+  cv::patchNaNs(res, 0.0);
+  double lo = 0, best = 0;
   cv::Point at(0, 0);
-  for (int y = 0; y < res.rows; ++y) {
-    float* row = res.ptr<float>(y);
-    for (int x = 0; x < res.cols; ++x) {
-      float v = row[x];
-      if (!std::isfinite(v)) row[x] = v = 0.0f;
-      if (v > best) {
-        best = v;
-        at = {x, y};
-      }
-    }
+  cv::minMaxLoc(res, &lo, &best, nullptr, &at);
+  if (!std::isfinite(lo) || !std::isfinite(best)) {
+    res.forEach<float>([](float& v, const int*) {
+      if (!std::isfinite(v)) v = 0.0f;
+    });
+    cv::minMaxLoc(res, nullptr, &best, nullptr, &at);
   }
   TemplateMatch m;
   m.name = tpl.name;
-  m.score = static_cast<double>(best);
+  m.score = best;
   m.region = cv::Rect(at.x + prep.roi.x, at.y + prep.roi.y, timg.cols, timg.rows);
   if (const auto corner = to_monitor(m.region->tl())) {
     m.region_monitor = cv::Rect(corner->x, corner->y, timg.cols, timg.rows);
