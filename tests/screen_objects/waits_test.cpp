@@ -7,6 +7,8 @@
 #include "forged_workdir.h"
 #include "screen/screen.h"
 #include "screen/template_finder.h"
+#include "input/custom_mouse.h"
+#include "screen/ui_actions.h"
 #include "screen/ui_manager.h"
 #include "sim/screens/ingame_view.h"
 #include "sim/screens/screen_states.h"
@@ -218,4 +220,30 @@ TEST(ClosestNonHudPixel, FramesRoundingAndTheGameBar) {
   // Faults of the caller.
   EXPECT_EQ(ui::get_closest_non_hud_pixel(std::nullopt), cv::Point(0, 0));
   EXPECT_EQ(ui::get_closest_non_hud_pixel(cv::Point2d(3.5, 4.5), "world"), cv::Point(4, 4));
+}
+
+TEST(ScreenObjectActions, SaveAndExitThroughTheGameMenu) {
+  sim::testing::Session s({.screen = "in_game"});
+  grindle::platform::get().keyboard().send("esc");
+  const tf::TemplateMatch entry = ui::wait_until_visible(so::SaveAndExit, 2.0);
+  ASSERT_TRUE(entry.valid);
+  // Hovering lights the entry.
+  ui::hover_over_screen_object_match(entry);
+  const tf::TemplateMatch lit = ui::detect_screen_object(
+      {"SaveAndExitLit", {"SAVE_AND_EXIT_HIGHLIGHT", "SAVE_AND_EXIT_NO_HIGHLIGHT"}, "save_and_exit", 0.85, true, false},
+      grindle::screen::grab(true));
+  EXPECT_EQ(lit.name, "SAVE_AND_EXIT_HIGHLIGHT");
+  ui::select_screen_object_match(entry);
+  EXPECT_EQ(s.game().screen_name(), "black");
+  EXPECT_TRUE(ui::wait_until_hidden(so::InGame, 1.0));
+  EXPECT_THROW(ui::select_screen_object_match(tf::TemplateMatch{}), std::invalid_argument);
+}
+
+TEST(ScreenObjectActions, CenterMouseLandsNearTheCharacter) {
+  sim::testing::Session s({.screen = "in_game"});
+  ui::center_mouse();
+  const auto o = s.client_origin();
+  const cv::Point at = grindle::custom_mouse::mouse::get_position();
+  EXPECT_LE(std::abs(at.x - (o.x + 640)), 20);
+  EXPECT_LE(std::abs(at.y - (o.y + 360)), 20);
 }
