@@ -192,3 +192,30 @@ TEST(Questions, WhiteAndGreyLabels) {
 
 }  // namespace
 }  // namespace grindle::gnip
+
+namespace grindle::gnip {
+namespace {
+
+// The rule files shipped with the example configuration load without a bad line, and the
+// examples stay out (config/gnip/.nipignore) so that the default file is in force.
+TEST(ShippedRules, LoadCleanly) {
+  const fs::path config = fs::path(GRINDLE_SOURCE_DIR) / "config";
+  EXPECT_TRUE(collect_rule_files(config / "gnip").empty());
+  RuleSet set;
+  ::testing::internal::CaptureStdout();
+  LoadResult r = set.load(config / "gnip", config / "default.gnip");
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(r.used_default);
+  EXPECT_TRUE(r.errors.empty()) << r.errors.front().text();
+  EXPECT_GT(r.rules, 30u);
+  EXPECT_TRUE(set.should_pickup(testing::item(R"({"NTIPAliasClassID":"berrune"})")).first);
+  EXPECT_FALSE(set.should_pickup(testing::item(R"({"NTIPAliasClassID":"gold","amount":200})")).first);
+  EXPECT_FALSE(set.should_pickup(testing::item(R"({"NTIPAliasClassID":"cap","NTIPAliasQuality":"normal","color":"white"})")).first);
+  RuleSet examples;
+  examples.set_report(false);
+  auto e = examples.load_files({config / "gnip/examples/sorceress.nip", config / "gnip/examples/runewords.nip"});
+  EXPECT_TRUE(e.errors.empty());
+}
+
+}  // namespace
+}  // namespace grindle::gnip
