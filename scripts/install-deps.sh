@@ -9,7 +9,7 @@ PACKAGES=(
   # libraries
   libopencv-dev libopencv-contrib-dev
   libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng
-  nlohmann-json3-dev libfmt-dev libspdlog-dev libpcre2-dev
+  nlohmann-json3-dev libfmt-dev libspdlog-dev libpcre2-dev libicu-dev
   libcurl4-openssl-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libx11-dev libxtst-dev libxext-dev libxcomposite-dev

@@ -6,10 +6,12 @@
 // atomics beside the snapshot.
 #include <array>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <variant>
@@ -18,8 +20,10 @@
 namespace grindle::config {
 
 // A converted setting. monostate = "no value" (empty→no value keys); bool also stands for the
-// "off" of off-or-int keys; vector<string> for list keys such as gamble_items.
-using Value = std::variant<std::monostate, bool, int, double, std::string, std::vector<std::string>>;
+// "off" of off-or-int keys; vector<string> for list keys such as gamble_items; vector<int> for
+// integer pairs such as window_client_area_offset.
+using Value =
+    std::variant<std::monostate, bool, int, double, std::string, std::vector<std::string>, std::vector<int>>;
 using Group = std::map<std::string, Value>;
 
 struct ColorRange {
@@ -75,7 +79,24 @@ struct Snapshot {
   double number(const Group& g, const std::string& key) const;  // accepts int values too
   const std::string& text(const Group& g, const std::string& key) const;
   std::optional<std::string> optional_text(const Group& g, const std::string& key) const;
+  const std::vector<std::string>& list(const Group& g, const std::string& key) const;
+  const std::vector<int>& integers(const Group& g, const std::string& key) const;
 };
+
+// A fault in the configuration files: missing key, bad value, duplicate, missing build section.
+// The message names the file, section, key and the offending text (never a password or a
+// webhook address). By default it stops the program: the message is logged at error level, then
+// "Closing in 10 seconds..", a 10 s clock sleep and exit code 1. Tests install a handler that
+// throws ConfigError instead.
+class ConfigError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+using FatalHandler = std::function<void(const std::string& message)>;
+// Replaces the handler (an empty function restores the default stop); returns the previous one.
+// A handler that returns is followed by the default stop.
+FatalHandler set_fatal_handler(FatalHandler handler);
+[[noreturn]] void fatal(const std::string& message);
 
 class Config {
  public:

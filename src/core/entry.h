@@ -1,0 +1,96 @@
+#pragma once
+// Program start-up: output folders, logging level, start-up checks, banner, hotkey table, the
+// platform back end, hotkey registration, the optional automatic start. main() only calls run().
+//
+// The hotkey actions are an Actions record so that the parts that implement them (game
+// controller, graphic debugger, game-settings tool) plug in without touching the start-up code;
+// an action that no part provides logs that it is not available in this build.
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/config.h"
+
+namespace grindle::entry {
+
+// Created at start (missing ones only, parents included), in this order.
+const std::vector<std::string>& output_folders();
+void create_output_folders();
+
+// "info" / "debug" set the logger's level and return true. Anything else prints
+// "ERROR: Unkown logg_lvl {value}. Must be one of [info, debug]" to `out` and returns false
+// (the logger keeps the level of its first use).
+bool configure_logging(const std::string& logg_lvl, std::ostream& out);
+
+// The warning lines of the encoding check for one labelled text (empty when it is fine): ASCII
+// punctuation is ignored; any remaining non-ASCII character warns.
+std::optional<std::string> encoding_warning(const std::string& label, const std::string& value);
+struct StartupInputs {
+  std::string d2r_path;
+  std::string user_name;
+  std::string working_folder;
+};
+StartupInputs current_startup_inputs();  // d2r_path from the configuration, user and folder from the system
+// Prints, for each offending text, an empty line, the warning and an empty line.
+void startup_checks(const StartupInputs& inputs, std::ostream& out);
+
+// The banner and the documentation lines (ends with an empty line).
+std::string banner(const std::string& name);
+
+struct HotkeyEntry {
+  std::string setting;  // key of [advanced_options]
+  std::string label;    // action label of the table
+};
+// In table order.
+const std::vector<HotkeyEntry>& hotkey_table_entries();
+// Settings in the order the hotkeys are registered.
+const std::vector<std::string>& hotkey_registration_order();
+// The table with rounded borders (header "hotkey", "action"), followed by two empty lines.
+std::string hotkey_table(const config::Snapshot& snapshot);
+// An error naming the setting and its text for the first hotkey setting that is not a valid key
+// combination; no value when all are valid (empty = no key).
+std::optional<std::string> invalid_hotkey(const config::Snapshot& snapshot);
+
+// Whole seconds to wait before an automatic start: min * 60 when both bounds are equal, else a
+// uniformly random integer in [min * 60, max * 60). Throws std::invalid_argument when min > max.
+int auto_start_delay_seconds(int min_minutes, int max_minutes);
+// "wait before start for hh:mm:ss"
+std::string auto_start_message(int seconds);
+
+struct Actions {
+  std::function<void()> start_or_pause_bot;
+  std::function<void()> start_or_stop_graphic_debugger;
+  std::function<void()> restore_settings_from_backup;
+  std::function<void()> backup_settings;
+  std::function<void()> adjust_settings;
+  std::function<void(const std::string&)> notify;  // sends a notification when they are enabled
+};
+// The actions of this build: those without an implementation log that they are not available.
+Actions default_actions();
+
+// The exit hotkey: logs "Force Exit" and ends the process at once with exit code 1.
+[[noreturn]] void on_exit();
+
+// Chooses the platform back end from [advanced_options] platform (default "native"). On failure
+// logs one error line and returns false (the program goes on without hotkeys).
+bool install_platform_backend();
+
+// Applies [advanced_options] time_scale (optional, default 1) to the clock.
+void apply_time_scale();
+
+// Registers the hotkeys through the platform back end (if any); returns how many were registered.
+int register_hotkeys(const config::Snapshot& snapshot, const Actions& actions);
+
+// Start-up steps 1 to 9. Returns after an automatic start; otherwise blocks until the process ends.
+void main_steps(const Actions& actions, std::ostream& out);
+
+// main(): main_steps, then on return or an escaped error prints the error, "Press Enter to
+// exit ..." and waits for a line of `in`.
+int run(const Actions& actions, std::istream& in, std::ostream& out);
+
+// Blocks the calling thread until the process ends.
+[[noreturn]] void block_until_exit();
+
+}  // namespace grindle::entry

@@ -1,0 +1,295 @@
+#include "screen/template_finder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+#include <opencv2/imgproc.hpp>
+
+#include "core/logger.h"
+#include "screen/capture_seam.h"
+#include "screen/misc_bridge.h"
+#include "screen/misc_templates.h"
+
+namespace grindle::template_finder {
+
+namespace sd = grindle::screen_detail;
+namespace capture = grindle::screen_detail::capture;
+
+namespace {
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool ends_with_png(const std::string& name) {
+  if (name.size() < 4) return false;
+  return upper(name.substr(name.size() - 4)) == ".PNG";
+}
+
+std::string shape_text(const cv::Mat& m) {
+  if (m.channels() == 1) return fmt::format("({}, {})", m.rows, m.cols);
+  return fmt::format("({}, {}, {})", m.rows, m.cols, m.channels());
+}
+
+// Halves round to the even neighbour.
+cv::Point rect_center(const cv::Rect& r) {
+  return {static_cast<int>(std::nearbyint(r.x + r.width / 2.0)),
+          static_cast<int>(std::nearbyint(r.y + r.height / 2.0))};
+}
+
+// The image a search compares against the templates: the roi cut out of the input, converted
+// the way the parameters ask (colour filter, grey or colour as it is). Made once per search
+// and shared by its templates.
+struct Prepared {
+  cv::Rect roi;
+  cv::Mat image;
+};
+
+Prepared prepare(const cv::Mat& inp_img, const SearchParams& p) {
+  Prepared out;
+  out.roi = p.roi.value_or(cv::Rect(0, 0, inp_img.cols, inp_img.rows));
+  const cv::Mat cut = sd::cut_roi(inp_img, out.roi);
+  if (p.color_match) {
+    out.image = sd::color_filter(cut, *p.color_match).second;
+  } else if (p.use_grayscale) {
+    if (cut.channels() == 1) {
+      out.image = cut;
+    } else {
+      cv::cvtColor(cut, out.image, cut.channels() == 4 ? cv::COLOR_BGRA2GRAY : cv::COLOR_BGR2GRAY);
+    }
+  } else {
+    out.image = cut;
+  }
+  return out;
+}
+
+cv::Mat template_image(const Template& tpl, const SearchParams& p) {
+  if (p.color_match) return sd::color_filter(tpl.img_bgr, *p.color_match).second;
+  if (p.use_grayscale) return tpl.img_gray;
+  return tpl.img_bgr;
+}
+
+TemplateMatch match_prepared(const Template& tpl, const Prepared& prep, const SearchParams& p) {
+  const cv::Mat timg = template_image(tpl, p);
+  const cv::Mat& img = prep.image;
+  if (img.rows <= timg.rows || img.cols <= timg.cols || img.channels() != timg.channels()) {
+    logger::error(fmt::format(
+        "Image shape and template shape are incompatible: {}. Image: {}, Template: {}, roi: [{}, {}, {}, {}]",
+        tpl.name.value_or("None"), shape_text(img), shape_text(timg), prep.roi.x, prep.roi.y, prep.roi.width,
+        prep.roi.height));
+    return {};
+  }
+  cv::Mat res;
+  if (tpl.alpha_mask.empty()) {
+    cv::matchTemplate(img, timg, res, cv::TM_CCOEFF_NORMED);
+  } else {
+    cv::matchTemplate(img, timg, res, cv::TM_CCOEFF_NORMED, tpl.alpha_mask);
+  }
+  // NaN and infinities (flat areas, masked matching) count as 0; the first maximum in row order wins.
+  float best = -std::numeric_limits<float>::infinity();
+  cv::Point at(0, 0);
+  for (int y = 0; y < res.rows; ++y) {
+    float* row = res.ptr<float>(y);
+    for (int x = 0; x < res.cols; ++x) {
+      float v = row[x];
+      if (!std::isfinite(v)) row[x] = v = 0.0f;
+      if (v > best) {
+        best = v;
+        at = {x, y};
+      }
+    }
+  }
+  TemplateMatch m;
+  m.name = tpl.name;
+  m.score = static_cast<double>(best);
+  m.region = cv::Rect(at.x + prep.roi.x, at.y + prep.roi.y, timg.cols, timg.rows);
+  const cv::Point corner_monitor = capture::screen_to_monitor({m.region->x, m.region->y});
+  m.region_monitor = cv::Rect(corner_monitor.x, corner_monitor.y, timg.cols, timg.rows);
+  m.center = rect_center(*m.region);
+  m.center_monitor = capture::screen_to_monitor(*m.center);
+  m.valid = true;
+  return m;
+}
+
+// Resolves the reference into templates, in the order given. Keys are looked up upper-cased.
+std::vector<Template> resolve(const Ref& ref) {
+  std::vector<Template> out;
+  out.reserve(ref.items().size());
+  for (const auto& item : ref.items()) {
+    if (const auto* key = std::get_if<std::string>(&item)) {
+      const std::string k = upper(*key);
+      const auto& store = stored_templates();
+      std::lock_guard<std::mutex> lock(templates_lock());
+      const auto it = store.find(k);
+      if (it == store.end()) throw TemplateNotFound(k);
+      out.push_back(it->second);  // shallow: cv::Mat shares the pixels
+    } else {
+      const cv::Mat& img = std::get<cv::Mat>(item);
+      if (img.empty() || img.channels() != 3 || img.depth() != CV_8U) {
+        throw std::invalid_argument("An image used as a template must be an 8-bit, 3-channel colour image");
+      }
+      out.push_back(make_template(std::nullopt, img));
+    }
+  }
+  return out;
+}
+
+double threshold_of(const SearchParams& p) { return p.threshold; }
+
+}  // namespace
+
+TemplateNotFound::TemplateNotFound(const std::string& key)
+    : std::runtime_error(fmt::format("No template file for key {}", key)), key_(key) {}
+
+Ref::Ref(std::vector<std::string> keys) : list_(true) {
+  for (auto& k : keys) items_.emplace_back(std::move(k));
+}
+
+Ref Ref::list(std::vector<Item> items) {
+  Ref r;
+  r.items_ = std::move(items);
+  r.list_ = true;
+  return r;
+}
+
+bool Ref::names_loading_screen() const {
+  if (!list_) {
+    const auto* key = items_.empty() ? nullptr : std::get_if<std::string>(&items_.front());
+    return key && upper(*key).find("LOADING") != std::string::npos;
+  }
+  return std::any_of(items_.begin(), items_.end(), [](const Item& it) {
+    const auto* key = std::get_if<std::string>(&it);
+    return key && upper(*key) == "LOADING";
+  });
+}
+
+std::string Ref::to_string() const {
+  auto one = [](const Item& it) -> std::string {
+    if (const auto* key = std::get_if<std::string>(&it)) return *key;
+    const cv::Mat& m = std::get<cv::Mat>(it);
+    return fmt::format("<image {}x{}>", m.cols, m.rows);
+  };
+  if (!list_ && items_.size() == 1) return one(items_.front());
+  std::string s = "[";
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    if (i) s += ", ";
+    const bool is_key = std::holds_alternative<std::string>(items_[i]);
+    s += is_key ? "'" + one(items_[i]) + "'" : one(items_[i]);
+  }
+  return s + "]";
+}
+
+Template make_template(std::optional<std::string> name, const cv::Mat& image) {
+  Template t;
+  t.name = std::move(name);
+  if (image.channels() == 4) {
+    t.img_bgra = image;
+    cv::cvtColor(image, t.img_bgr, cv::COLOR_BGRA2BGR);
+    t.alpha_mask = sd::alpha_to_mask(image);
+  } else if (image.channels() == 3) {
+    if (t.name) t.img_bgra = image;
+    t.img_bgr = image;
+  } else if (image.channels() == 1) {
+    if (t.name) t.img_bgra = image;
+    cv::cvtColor(image, t.img_bgr, cv::COLOR_GRAY2BGR);
+  } else {
+    throw std::runtime_error(fmt::format("Unsupported template with {} channels: {}", image.channels(),
+                                         t.name.value_or("<image>")));
+  }
+  cv::cvtColor(t.img_bgr, t.img_gray, cv::COLOR_BGR2GRAY);
+  return t;
+}
+
+TemplateMap load_templates(const std::filesystem::path& base) {
+  TemplateMap store;
+  for (const auto& folder : asset_folders()) {
+    for (const auto& file : sd::list_files_in_folder(base / folder)) {
+      const std::string fname = file.filename().string();
+      if (!ends_with_png(fname)) continue;
+      const std::string key = upper(fname.substr(0, fname.size() - 4));
+      auto img = misc::load_template(file);
+      if (!img) continue;
+      store.insert_or_assign(key, make_template(key, *img));
+    }
+  }
+  return store;
+}
+
+std::mutex& templates_lock() {
+  static std::mutex m;
+  return m;
+}
+
+const TemplateMap& stored_templates() {
+  static const TemplateMap store = [] {
+    TemplateMap s = load_templates(std::filesystem::current_path());
+    logger::debug(fmt::format("Loaded {} templates", s.size()));
+    return s;
+  }();  // a function-local static is initialised exactly once, also under concurrent first use
+  return store;
+}
+
+cv::Mat get_template(const std::string& key) {
+  const auto& store = stored_templates();
+  std::lock_guard<std::mutex> lock(templates_lock());
+  const auto it = store.find(upper(key));
+  if (it == store.end()) throw TemplateNotFound(upper(key));
+  return it->second.img_bgr;
+}
+
+TemplateMatch match_template(const Template& tpl, const cv::Mat& inp_img, const SearchParams& params) {
+  return match_prepared(tpl, prepare(inp_img, params), params);
+}
+
+TemplateMatch search(const Ref& ref, const cv::Mat& inp_img, const SearchParams& params) {
+  const std::vector<Template> templates = resolve(ref);
+  const Prepared prep = prepare(inp_img, params);
+  const double threshold = threshold_of(params);
+  std::optional<TemplateMatch> best;
+  for (const auto& tpl : templates) {
+    TemplateMatch m = match_prepared(tpl, prep, params);
+    if (!m.valid || m.score < threshold) continue;
+    if (!params.best_match) return m;
+    if (!best || m.score > best->score) best = std::move(m);
+  }
+  return best.value_or(TemplateMatch{});
+}
+
+TemplateMatch search(const Ref& ref, const SearchParams& params) { return search(ref, capture::grab_frame(), params); }
+
+bool left_strip_is_black(const cv::Mat& img, int strip_width, double limit) {
+  const int w = std::clamp(strip_width, 0, img.cols);
+  if (w == 0) return false;
+  const cv::Scalar mean = cv::mean(img(cv::Rect(0, 0, w, img.rows)));
+  double sum = 0;
+  for (int c = 0; c < img.channels(); ++c) sum += mean[c];
+  return sum / img.channels() < limit;
+}
+
+std::vector<TemplateMatch> search_all(const Ref& ref, const cv::Mat& inp_img, const SearchParams& params) {
+  const std::vector<Template> templates = resolve(ref);
+  cv::Mat work = inp_img.clone();
+  std::vector<TemplateMatch> hits;
+  const double threshold = threshold_of(params);
+  for (bool any = true; any;) {
+    any = false;
+    for (const auto& tpl : templates) {
+      TemplateMatch m = match_template(tpl, work, params);
+      if (!m.valid || m.score < threshold) continue;
+      sd::mask_roi_inverse(work, *m.region);
+      hits.push_back(std::move(m));
+      any = true;
+    }
+  }
+  return hits;
+}
+
+std::vector<TemplateMatch> search_all(const Ref& ref, const SearchParams& params) {
+  return search_all(ref, capture::grab_frame(), params);
+}
+
+}  // namespace grindle::template_finder

@@ -1,0 +1,235 @@
+#include "core/entry.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "config_fixture.h"
+#include "core/logger.h"
+#include "utils/clock.h"
+#include "utils/random.h"
+
+namespace grindle::entry {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ConfigFolder;
+
+std::string log_text() {
+  std::ifstream in(logger::kLogFile, std::ios::binary);
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  return buf.str();
+}
+
+TEST(OutputFolders, CreatedInOrder) {
+  EXPECT_EQ(output_folders(),
+            (std::vector<std::string>{"log", "log/stats", "log/screenshots", "log/screenshots/info",
+                                      "log/screenshots/items", "log/screenshots/pickit", "log/screenshots/generated"}));
+  const fs::path home = fs::current_path();
+  const fs::path dir = fs::absolute("folders-work");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::current_path(dir);
+  create_output_folders();
+  for (const auto& f : output_folders()) EXPECT_TRUE(fs::is_directory(f)) << f;
+  fs::current_path(home);
+}
+
+TEST(ConfigureLogging, UnknownLevelPrintsErrorAndKeepsDebug) {
+  logger::init(logger::Level::debug);
+  std::ostringstream out;
+  EXPECT_FALSE(configure_logging("warning", out));
+  EXPECT_EQ(out.str(), "ERROR: Unkown logg_lvl warning. Must be one of [info, debug]\n");
+  EXPECT_EQ(logger::level(), logger::Level::debug);
+  EXPECT_TRUE(configure_logging("info", out));
+  EXPECT_EQ(logger::level(), logger::Level::info);
+  EXPECT_TRUE(configure_logging("debug", out));
+  EXPECT_EQ(logger::level(), logger::Level::debug);
+}
+
+struct EncodingCase {
+  const char* value;
+  bool warns;
+};
+class EncodingCheck : public ::testing::TestWithParam<EncodingCase> {};
+TEST_P(EncodingCheck, WarnsOnlyForNonAscii) {
+  const auto w = encoding_warning("Grindle path", GetParam().value);
+  EXPECT_EQ(w.has_value(), GetParam().warns) << GetParam().value;
+  if (w) {
+    EXPECT_EQ(*w, std::string("!! WARNING: Grindle path (") + GetParam().value +
+                      ") contains incompatible characters. This could result in Grindle encoding errors.");
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Texts, EncodingCheck,
+                         ::testing::Values(EncodingCase{"C:\\Program Files (x86)\\Diablo II Resurrected", false},
+                                           EncodingCase{"/home/user/grindle-1.0_[x]!~", false},
+                                           EncodingCase{"/home/jörg/grindle", true}, EncodingCase{"", false},
+                                           EncodingCase{"C:\\Users\\Zoë's PC", true}));
+
+TEST(StartupChecks, WarnsForTheOffendingTextOnly) {
+  std::ostringstream out;
+  startup_checks({"C:\\Games\\D2R", "player", "/home/player/grindle-ü"}, out);
+  EXPECT_EQ(out.str(),
+            "\n!! WARNING: Grindle path (/home/player/grindle-ü) contains incompatible characters. This could result "
+            "in Grindle encoding errors.\n\n");
+  std::ostringstream quiet;
+  startup_checks({"C:\\Games\\D2R!", "player.name", "/tmp/x"}, quiet);
+  EXPECT_EQ(quiet.str(), "");
+}
+
+TEST(Banner, Text) {
+  EXPECT_EQ(banner("My Bot"),
+            "============ Grindle 0.9.1-dev [name: My Bot] ============\n\n"
+            "For gettings started and documentation\n"
+            "please read README.md (in the program's folder)\n\n");
+}
+
+TEST(AutoStartDelay, Bounds) {
+  EXPECT_EQ(auto_start_delay_seconds(0, 0), 0);
+  EXPECT_EQ(auto_start_delay_seconds(3, 3), 180);
+  EXPECT_THROW(auto_start_delay_seconds(2, 1), std::invalid_argument);
+  random::set_seed(5);
+  int lo = 1000, hi = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const int d = auto_start_delay_seconds(1, 2);
+    lo = std::min(lo, d);
+    hi = std::max(hi, d);
+  }
+  EXPECT_EQ(lo, 60);
+  EXPECT_EQ(hi, 119);
+  EXPECT_EQ(auto_start_message(37 * 60), "wait before start for 00:37:00");
+}
+
+using EntryConfig = ConfigFolder;
+
+TEST_F(EntryConfig, HotkeyTableInTableOrder) {
+  set("params.ini", "advanced_options", "settings_backup_key", "");
+  set("params.ini", "advanced_options", "exit_key", "shift + f12");
+  const auto s = load();
+  EXPECT_EQ(hotkey_table(*s),
+            "╭─────────────┬──────────────────────────────────╮\n"
+            "│ hotkey      │ action                           │\n"
+            "├─────────────┼──────────────────────────────────┤\n"
+            "│ f7          │ Restore D2R settings from backup │\n"
+            "│             │ Backup D2R current settings      │\n"
+            "│ f9          │ Adjust D2R settings              │\n"
+            "│ f10         │ Start / Stop Graphic debugger    │\n"
+            "│ f11         │ Start / Pause Grindle            │\n"
+            "│ shift + f12 │ Stop bot                         │\n"
+            "╰─────────────┴──────────────────────────────────╯\n\n\n");
+}
+
+TEST_F(EntryConfig, UnknownHotkeyNameStopsStartUp) {
+  set("params.ini", "advanced_options", "graphic_debugger_key", "ctrl + f55");
+  const auto s = load();
+  const auto error = invalid_hotkey(*s);
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->find("graphic_debugger_key"), std::string::npos) << *error;
+  EXPECT_NE(error->find("'ctrl + f55'"), std::string::npos) << *error;
+  try {
+    register_hotkeys(*s, default_actions());
+    FAIL() << "no stop";
+  } catch (const config::ConfigError& e) {
+    EXPECT_EQ(std::string(e.what()), *error);
+  }
+}
+
+TEST_F(EntryConfig, ValidHotkeysPass) {
+  set("params.ini", "advanced_options", "resume_key", "Shift+F11");
+  EXPECT_FALSE(invalid_hotkey(*load()).has_value());
+}
+
+struct Recorder {
+  int starts = 0;
+  std::vector<std::string> notes;
+  Actions actions() {
+    Actions a = default_actions();
+    a.start_or_pause_bot = [this] { ++starts; };
+    a.notify = [this](const std::string& m) { notes.push_back(m); };
+    return a;
+  }
+};
+
+TEST_F(EntryConfig, AutoStartWithoutDelayStillLogsBothLines) {
+  set("params.ini", "general", "auto_start", "1");
+  set("params.ini", "general", "name", "Tester");
+  set("params.ini", "advanced_options", "platform", "no_such_backend");
+  load();
+  clock::VirtualSession session;
+  Recorder rec;
+  std::ostringstream out;
+  const double start = clock::now();
+  main_steps(rec.actions(), out);
+  EXPECT_DOUBLE_EQ(clock::now(), start);
+  EXPECT_EQ(rec.starts, 1);
+  EXPECT_EQ(rec.notes, (std::vector<std::string>{"wait before start for 00:00:00", "start grindle"}));
+  const std::string log = log_text();
+  const auto wait_line = log.rfind("DEBUG      wait before start for 00:00:00");
+  ASSERT_NE(wait_line, std::string::npos);
+  EXPECT_NE(log.find("DEBUG      start grindle", wait_line), std::string::npos);
+  EXPECT_NE(out.str().find("[name: Tester]"), std::string::npos);
+  EXPECT_NE(out.str().find("│ f12    │ Stop bot"), std::string::npos);
+  EXPECT_NE(log.find("Platform back end 'no_such_backend' could not start"), std::string::npos);
+}
+
+TEST_F(EntryConfig, AutoStartWaitsTheDrawnDelay) {
+  set("params.ini", "general", "auto_start", "1");
+  set("params.ini", "general", "auto_start_delay_min_m", "1");
+  set("params.ini", "general", "auto_start_delay_max_m", "2");
+  set("params.ini", "advanced_options", "platform", "no_such_backend");
+  load();
+  clock::VirtualSession session;
+  Recorder rec;
+  std::ostringstream out;
+  const double start = clock::now();
+  main_steps(rec.actions(), out);
+  const double waited = clock::now() - start;
+  EXPECT_GE(waited, 60);
+  EXPECT_LT(waited, 120);
+  ASSERT_EQ(rec.notes.size(), 2u);
+  EXPECT_EQ(rec.notes[0], auto_start_message(static_cast<int>(waited + 0.5)));
+}
+
+TEST_F(EntryConfig, EscapedErrorWaitsForEnter) {
+  set("params.ini", "general", "auto_start", "1");
+  set("params.ini", "general", "auto_start_delay_min_m", "5");
+  set("params.ini", "general", "auto_start_delay_max_m", "1");
+  load();
+  Recorder rec;
+  std::istringstream in("\n");
+  std::ostringstream out;
+  EXPECT_EQ(run(rec.actions(), in, out), 0);
+  const std::string text = out.str();
+  const auto err = text.find("auto_start_delay_min_m (5) is larger than auto_start_delay_max_m (1)");
+  ASSERT_NE(err, std::string::npos) << text;
+  EXPECT_NE(text.find("Press Enter to exit ...\n", err), std::string::npos);
+  EXPECT_EQ(rec.starts, 0);
+  EXPECT_TRUE(in.eof() || in.peek() == EOF);  // the line was read
+}
+
+TEST_F(EntryConfig, TimeScaleFromConfig) {
+  set("params.ini", "advanced_options", "time_scale", "4");
+  load();
+  apply_time_scale();
+  EXPECT_DOUBLE_EQ(clock::time_scale(), 4);
+  set("params.ini", "advanced_options", "time_scale", std::nullopt);
+  load();
+  clock::set_time_scale(1);
+  apply_time_scale();  // absent: unchanged
+  EXPECT_DOUBLE_EQ(clock::time_scale(), 1);
+  set("params.ini", "advanced_options", "time_scale", "fast");
+  load();
+  EXPECT_THROW(apply_time_scale(), config::ConfigError);
+}
+
+TEST(OnExit, ForceExitWithCodeOne) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(on_exit(), ::testing::ExitedWithCode(1), "");
+  EXPECT_NE(log_text().rfind("INFO       Force Exit"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace grindle::entry
