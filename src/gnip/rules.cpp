@@ -47,48 +47,49 @@ std::string display_path(const fs::path& p) {
 bool is_and_or(TokenType t) { return t == TokenType::AND || t == TokenType::OR; }
 
 // The property section without its tests of the ethereal flag, and without the operator that
-// joined each to the rest.
-std::vector<Token> without_ethereal(std::vector<Token> t) {
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (size_t i = 0; i + 2 < t.size(); ++i) {
-      if (t[i].type == TokenType::KeywordNTIPAliasFlag &&
-          (t[i + 1].type == TokenType::EQ || t[i + 1].type == TokenType::NE) &&
-          t[i + 2].type == TokenType::ValueNTIPAliasFlag && t[i + 2].value == "ethereal") {
-        size_t from = i, to = i + 3;
-        if (i > 0 && is_and_or(t[i - 1].type))
-          from = i - 1;
-        else if (to < t.size() && is_and_or(t[to].type))
-          ++to;
-        t.erase(t.begin() + static_cast<long>(from), t.begin() + static_cast<long>(to));
-        changed = true;
-        break;
+// joined each to the rest (the one before it, or the one after it when it comes first).
+// One pass, then one tidying pass for what the removal left: empty parentheses and dangling
+// operators. Linear in the rule's length.
+std::vector<Token> without_ethereal(const std::vector<Token>& t) {
+  std::vector<Token> cut;
+  cut.reserve(t.size());
+  bool drop_next_operator = false;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (i + 2 < t.size() && t[i].type == TokenType::KeywordNTIPAliasFlag &&
+        (t[i + 1].type == TokenType::EQ || t[i + 1].type == TokenType::NE) &&
+        t[i + 2].type == TokenType::ValueNTIPAliasFlag && t[i + 2].value == "ethereal") {
+      if (!cut.empty() && is_and_or(cut.back().type))
+        cut.pop_back();
+      else
+        drop_next_operator = true;
+      i += 2;
+      continue;
+    }
+    if (drop_next_operator && is_and_or(t[i].type)) {
+      drop_next_operator = false;
+      continue;
+    }
+    drop_next_operator = false;
+    cut.push_back(t[i]);
+  }
+  std::vector<Token> out;
+  out.reserve(cut.size());
+  for (auto& tok : cut) {
+    if (is_and_or(tok.type)) {
+      if (out.empty() || out.back().type == TokenType::LPAREN || out.back().type == TokenType::NOTIFICATION ||
+          is_and_or(out.back().type))
+        continue;
+    } else if (tok.type == TokenType::RPAREN) {
+      while (!out.empty() && is_and_or(out.back().type)) out.pop_back();
+      if (!out.empty() && out.back().type == TokenType::LPAREN) {
+        out.pop_back();  // "()" left by the removal
+        continue;
       }
     }
+    out.push_back(std::move(tok));
   }
-  // Tidy what the removal left: empty parentheses and dangling operators.
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (size_t i = 0; i < t.size(); ++i) {
-      bool drop_pair = t[i].type == TokenType::LPAREN && i + 1 < t.size() && t[i + 1].type == TokenType::RPAREN;
-      if (drop_pair) {
-        t.erase(t.begin() + static_cast<long>(i), t.begin() + static_cast<long>(i) + 2);
-        changed = true;
-        break;
-      }
-      if (is_and_or(t[i].type)) {
-        bool at_edge = i == 0 || i + 1 == t.size() || t[i - 1].type == TokenType::LPAREN ||
-                       t[i - 1].type == TokenType::NOTIFICATION;
-        bool before_close = i + 1 < t.size() && (t[i + 1].type == TokenType::RPAREN || is_and_or(t[i + 1].type));
-        if (at_edge || before_close) {
-          t.erase(t.begin() + static_cast<long>(i));
-          changed = true;
-          break;
-        }
-      }
-    }
-  }
-  return t;
+  while (!out.empty() && is_and_or(out.back().type)) out.pop_back();
+  return out;
 }
 
 // fnmatch-style match of one path component: * ? [set] [!set].
