@@ -69,6 +69,23 @@ bool parse_int(const std::string& s, long long& out) {
 
 constexpr int kMaxDepth = 100;
 
+// Bits q (0 to 31) with "q op c".
+uint32_t bits_from(double k) { return k <= 0 ? ~0u : k >= 32 ? 0u : ~0u << static_cast<int>(k); }
+uint32_t bits_below(double k) { return k <= 0 ? 0u : k >= 32 ? ~0u : (1u << static_cast<int>(k)) - 1; }
+uint32_t qualities_where(uint8_t op, double c) {
+  if (std::isnan(c)) return op == kNE ? ~0u : 0u;
+  const bool whole = c == std::floor(c) && c >= 0 && c < 32;
+  const uint32_t eq = whole ? 1u << static_cast<int>(c) : 0u;
+  switch (op) {
+    case kEQ: return eq;
+    case kNE: return ~eq;
+    case kGT: return bits_from(std::floor(c) + 1);
+    case kGE: return bits_from(std::ceil(c));
+    case kLT: return bits_below(std::ceil(c));
+    default: return bits_below(std::floor(c) + 1);  // kLE
+  }
+}
+
 }  // namespace
 
 int stat_slot(const std::string& key) {
@@ -198,7 +215,9 @@ class Compiler {
   }
 
   int parse_or(int depth) {
-    std::vector<int> kids{parse_and(depth)};
+    int first = parse_and(depth);
+    if (!at(TokenType::OR)) return first;
+    std::vector<int> kids{first};
     while (at(TokenType::OR)) {
       ++pos_;
       kids.push_back(parse_and(depth));
@@ -207,7 +226,9 @@ class Compiler {
   }
 
   int parse_and(int depth) {
-    std::vector<int> kids{parse_compare(depth)};
+    int first = parse_compare(depth);
+    if (!at(TokenType::AND)) return first;
+    std::vector<int> kids{first};
     while (at(TokenType::AND)) {
       ++pos_;
       kids.push_back(parse_compare(depth));
@@ -221,7 +242,9 @@ class Compiler {
       if (k->type == TokenType::KeywordNTIPAliasFlag) return parse_flag_test();
       if (k->type == TokenType::KeywordNTIPAliasIDName) return parse_idname_test();
     }
-    std::vector<int> kids{parse_add(depth)};
+    int first = parse_add(depth);
+    if (!(pos_ < end_ && is_comparison(t_[pos_].type))) return first;
+    std::vector<int> kids{first};
     std::vector<uint8_t> ops{0};
     while (pos_ < end_ && is_comparison(t_[pos_].type)) {
       ops.push_back(cmp_of(t_[pos_].type));
@@ -232,7 +255,9 @@ class Compiler {
   }
 
   int parse_add(int depth) {
-    std::vector<int> kids{parse_mul(depth)};
+    int first = parse_mul(depth);
+    if (!at(TokenType::PLUS) && !at(TokenType::MINUS)) return first;
+    std::vector<int> kids{first};
     std::vector<uint8_t> ops{0};
     while (at(TokenType::PLUS) || at(TokenType::MINUS)) {
       ops.push_back(at(TokenType::PLUS) ? kAdd : kSub);
@@ -243,7 +268,11 @@ class Compiler {
   }
 
   int parse_mul(int depth) {
-    std::vector<int> kids{parse_unary(depth)};
+    int first = parse_unary(depth);
+    if (pos_ < end_ && (t_[pos_].type == TokenType::MODULO || t_[pos_].type == TokenType::POW))
+      fail(codes::kUnsupportedOperator, fmt::format("Unsupported operator '{}'", t_[pos_].value));
+    if (!at(TokenType::MULTIPLY) && !at(TokenType::DIVIDE)) return first;
+    std::vector<int> kids{first};
     std::vector<uint8_t> ops{0};
     while (pos_ < end_) {
       TokenType t = t_[pos_].type;
@@ -583,24 +612,14 @@ uint32_t Predicate::quality_mask_of(int node) const {
   auto kid = [&](int i) { return kids_[static_cast<size_t>(n.first + i)]; };
   switch (n.op) {
     case Op::constant: return truthy(n.number) ? ~0u : 0u;
-    case Op::field_cmp: {
-      if (n.index != 2) return ~0u;
-      uint32_t mask = 0;
-      for (int q = 0; q < 32; ++q)
-        if (compare(q, n.cmp, n.number)) mask |= 1u << q;
-      return mask;
-    }
+    case Op::field_cmp: return n.index == 2 ? qualities_where(n.cmp, n.number) : ~0u;
     case Op::compare: {
       if (n.count != 2) return ~0u;
       const Node& a = nodes_[static_cast<size_t>(kid(0))];
       const Node& b = nodes_[static_cast<size_t>(kid(1))];
       const uint8_t op = kid_ops_[static_cast<size_t>(n.first + 1)];
       uint32_t mask = 0;
-      if (a.op == Op::quality && b.op == Op::constant) {
-        for (int q = 0; q < 32; ++q)
-          if (compare(q, op, b.number)) mask |= 1u << q;
-        return mask;
-      }
+      if (a.op == Op::quality && b.op == Op::constant) return qualities_where(op, b.number);
       if (b.op == Op::quality && a.op == Op::constant) {
         for (int q = 0; q < 32; ++q)
           if (compare(a.number, op, q)) mask |= 1u << q;

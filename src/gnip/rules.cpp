@@ -239,23 +239,32 @@ bool RuleSet::add_rule(std::string_view line, const std::string& file, int line_
     }
   }
 
-  auto sections = get_section_from_tokens(tokens);
+  // Section boundaries, without copying the tokens.
+  size_t prop_end = tokens.size(), stat_end = tokens.size();
+  for (size_t i = 0; i < tokens.size(); ++i)
+    if (tokens[i].type == TokenType::SECTIONAND) {
+      if (prop_end == tokens.size())
+        prop_end = i;
+      else {
+        stat_end = i;
+        break;
+      }
+    }
+  const size_t stat_begin = std::min(prop_end + 1, tokens.size());
   r.mentions_ethereal = raw.find("ethereal") != std::string::npos;
   if (r.mentions_ethereal) {
-    const auto& prop = sections[GNipSections::PROP];
-    for (size_t i = 0; i < prop.size(); ++i)
-      if (prop[i].type == TokenType::ValueNTIPAliasFlag && prop[i].value == "ethereal") {
-        r.ethereal_wish = (i > 0 && prop[i - 1].type == TokenType::EQ) ? 1 : -1;
+    for (size_t i = 0; i < prop_end; ++i)
+      if (tokens[i].type == TokenType::ValueNTIPAliasFlag && tokens[i].value == "ethereal") {
+        r.ethereal_wish = (i > 0 && tokens[i - 1].type == TokenType::EQ) ? 1 : -1;
         break;
       }
   }
   if (count_of(raw, "[sockets]") == 1) {
-    const auto& stat = sections[GNipSections::STAT];
-    for (size_t i = 0; i < stat.size(); ++i) {
-      if (stat[i].type != TokenType::KeywordNTIPAliasStat || stat[i].value != "194") continue;
-      if (i + 2 < stat.size() && stat[i + 2].is_number()) {
-        const long long n = static_cast<long long>(stat[i + 2].number);
-        const TokenType op = stat[i + 1].type;
+    for (size_t i = stat_begin; i < stat_end; ++i) {
+      if (tokens[i].type != TokenType::KeywordNTIPAliasStat || tokens[i].value != "194") continue;
+      if (i + 2 < stat_end && tokens[i + 2].is_number()) {
+        const long long n = static_cast<long long>(tokens[i + 2].number);
+        const TokenType op = tokens[i + 1].type;
         bool wants = (n > 0 && !(n == 1 && op == TokenType::LT)) || (n == 0 && op == TokenType::GT);
         r.socket_wish = wants ? 1 : -1;
       }
@@ -265,7 +274,7 @@ bool RuleSet::add_rule(std::string_view line, const std::string& file, int line_
   r.ignore_white = r.ethereal_wish == 1 || r.socket_wish == 1;
   r.ignore_gray = r.ethereal_wish == -1 && r.socket_wish == -1;
   if (r.mentions_ethereal) {
-    auto rest = without_ethereal(sections[GNipSections::PROP]);
+    auto rest = without_ethereal(std::vector<Token>(tokens.begin(), tokens.begin() + static_cast<long>(prop_end)));
     bool empty = std::all_of(rest.begin(), rest.end(), [](const Token& t) { return t.type == TokenType::NOTIFICATION; });
     if (empty) {
       r.pickup_without_ethereal = Predicate::constant(true);
@@ -359,8 +368,16 @@ void RuleSet::Index::add(int rule, const Predicate::Filter& f, uint32_t mask) {
 }
 
 void RuleSet::finish() {
-  std::stable_sort(rules_.begin(), rules_.end(),
-                   [](const Rule& a, const Rule& b) { return a.expr.raw.size() < b.expr.raw.size(); });
+  // Shortest first, equal lengths in loading order; each rule is moved once.
+  std::vector<size_t> order(rules_.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return rules_[a].expr.raw.size() < rules_[b].expr.raw.size();
+  });
+  std::vector<Rule> sorted;
+  sorted.reserve(rules_.size());
+  for (size_t i : order) sorted.push_back(std::move(rules_[i]));
+  rules_ = std::move(sorted);
   for (Index* ix : {&keep_, &id_, &pickup_, &pickup_white_, &pickup_gray_}) ix->clear(rules_.size());
   gold_rules_.clear();
   first_idname_ = -1;
