@@ -18,7 +18,7 @@ cmake -S . -B "$BUILD" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DGRINDLE_FUZZ=ON -DGRINDLE_BUILD_TESTS=OFF -DGRINDLE_BUILD_BENCH=OFF \
   -DCMAKE_C_FLAGS="$SAN -fsanitize=fuzzer-no-link" \
-  -DCMAKE_CXX_FLAGS="$SAN -fsanitize=fuzzer-no-link" >/dev/null
+  -DCMAKE_CXX_FLAGS="$SAN -fsanitize=fuzzer-no-link"
 ninja -C "$BUILD" -j4 gnip_fuzz
 
 # Seeds: every line of the test rule files, one file each.

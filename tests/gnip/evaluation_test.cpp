@@ -219,3 +219,28 @@ TEST(ShippedRules, LoadCleanly) {
 
 }  // namespace
 }  // namespace grindle::gnip
+
+namespace grindle::gnip {
+namespace {
+
+TEST(ItemRecordJson, RoundTripAndErrors) {
+  ItemRecord r = testing::item(
+      R"({"name":"Ring","NTIPAliasClassID":"ring","NTIPAliasQuality":"rare","amount":5,"color":"yellow",
+          "NTIPAliasIdName":"x","NTIPAliasStat":{"fcr":10},"NTIPAliasFlag":{"ethereal":true}})");
+  auto back = ItemRecord::from_json(r.to_json());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->NTIPAliasClassID, 522);
+  EXPECT_EQ(back->NTIPAliasQuality, 6);
+  EXPECT_EQ(back->amount, 5);
+  EXPECT_EQ(back->base_name, "Ring");
+  EXPECT_EQ(back->NTIPAliasType, (std::vector<int>{10, 52}));
+  EXPECT_EQ(back->NTIPAliasStat->at("105"), 10);
+  EXPECT_TRUE(back->NTIPAliasFlag.at("0x400000"));
+  std::string error;
+  EXPECT_FALSE(ItemRecord::from_json(nlohmann::json::array(), &error));
+  EXPECT_FALSE(ItemRecord::from_json(nlohmann::json{{"NTIPAliasQuality", "rare"}}, &error));
+  EXPECT_NE(error.find("NTIPAliasQuality"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace grindle::gnip
