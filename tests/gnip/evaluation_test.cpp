@@ -240,6 +240,9 @@ TEST(ItemRecordJson, RoundTripAndErrors) {
   EXPECT_FALSE(ItemRecord::from_json(nlohmann::json::array(), &error));
   EXPECT_FALSE(ItemRecord::from_json(nlohmann::json{{"NTIPAliasQuality", "rare"}}, &error));
   EXPECT_NE(error.find("NTIPAliasQuality"), std::string::npos);
+  EXPECT_EQ(type_numbers_of("Grand Charm"), (std::vector<int>{85, 13}));
+  EXPECT_EQ(type_numbers_of("Cap"), (std::vector<int>{37, 50}));
+  EXPECT_TRUE(type_numbers_of("No Such Item").empty());
 }
 
 }  // namespace
