@@ -280,3 +280,49 @@ TEST_F(X11, ProcessesStartWithAnArgumentVectorAndEndByImageName) {
 }
 
 }  // namespace
+
+#include "input/custom_mouse.h"
+
+namespace {
+
+TEST_F(X11, TheSimulatedGameInItsOwnWindowIsPlayedThroughTheBackEnd) {
+  // grindle-sim under a name of its own (so terminating it touches nothing else).
+  const std::string name = "D2R-" + std::to_string(getpid()) + ".exe";
+  const std::filesystem::path link = std::filesystem::temp_directory_path() / name;
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink(GRINDLE_SIM_EXE, link);
+  auto& procs = backend_->processes();
+  ASSERT_TRUE(procs.start(link.string(), {"--clean", "--fps", "60"}));
+  platform::WindowInfo game;
+  ASSERT_TRUE(eventually([&] {
+    for (const auto& w : backend_->windows().list())
+      if (w.title == kTitle && w.process_name == name) {
+        game = w;
+        return true;
+      }
+    return false;
+  })) << "grindle-sim's window did not appear";
+  EXPECT_EQ(game.client.width, 1280);
+
+  platform::install(std::move(backend_));
+  grindle::screen::reset_for_tests();
+  grindle::screen::Settings st;
+  st.process_name_regex = "D2R-\\d+\\.exe";
+  grindle::screen::configure(st);
+  ASSERT_TRUE(grindle::screen::detect_window_once());
+  grindle::custom_mouse::set_click_guard(std::nullopt);
+  grindle::custom_mouse::mouse::move(grindle::screen::convert_screen_to_monitor(cv::Point(700, 600)), true, 0);
+  // The test card draws a red cross at the cursor.
+  EXPECT_TRUE(eventually([&] { return grindle::screen::grab(true).at<cv::Vec3b>(600, 700) == cv::Vec3b(0, 0, 255); }));
+  EXPECT_EQ(platform::get().processes().terminate(name), 1);
+  EXPECT_TRUE(eventually([&] {
+    for (const auto& w : platform::get().windows().list())
+      if (w.process_name == name) return false;
+    return true;
+  }));
+  std::filesystem::remove(link);
+  grindle::screen::reset_for_tests();
+  platform::install(nullptr);
+}
+
+}  // namespace
