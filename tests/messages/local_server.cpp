@@ -5,6 +5,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include "core/logger.h"
 
 namespace grindle::test {
@@ -31,7 +33,12 @@ LocalServer::LocalServer() {
   });
   port_ = server_.bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");
-  thread_ = std::thread([this] { server_.listen_after_bind(); });
+  thread_ = std::thread([this] {
+    server_.listen_after_bind();
+    listen_returned_ = true;
+  });
+  // stop() before the accept loop runs would be lost, so wait until it runs.
+  while (!server_.is_running() && !listen_returned_) std::this_thread::yield();
 }
 
 LocalServer::~LocalServer() {
@@ -67,6 +74,15 @@ void LocalServer::wait_for_requests(std::size_t n) {
 std::vector<Received> LocalServer::received() {
   std::lock_guard lk(mutex_);
   return got_;
+}
+
+void enter_test_folder() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  static const std::filesystem::path base = std::filesystem::current_path();
+  const auto dir = base / "runs" / (std::string(info->test_suite_name()) + "." + info->name());
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
 }
 
 namespace {

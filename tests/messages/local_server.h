@@ -3,6 +3,7 @@
 // a chosen status, or holds requests unanswered until the test ends.
 #include <httplib.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -38,6 +39,7 @@ class LocalServer {
   httplib::Server server_;
   int port_ = 0;
   std::thread thread_;
+  std::atomic<bool> listen_returned_{false};
   std::mutex mutex_;
   std::condition_variable released_cv_;
   std::condition_variable arrived_cv_;
@@ -47,6 +49,10 @@ class LocalServer {
   std::string answer_;
   std::vector<Received> got_;
 };
+
+// Makes a fresh folder named after the running test the working directory, so that tests running
+// in parallel never share log/log.txt or scratch files. Call before anything logs.
+void enter_test_folder();
 
 // The part of log/log.txt written since construction.
 class LogTail {

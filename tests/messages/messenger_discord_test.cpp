@@ -36,7 +36,7 @@ void write_file(const std::string& path, const std::string& data) {
 class DiscordTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::remove_all("discord");
+    test::enter_test_folder();
     write_file(placeholder, "placeholder-png-bytes");
   }
 

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -21,6 +22,16 @@ std::string read_log() {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A fresh working folder per test, so that tests running in parallel never share log/log.txt.
+void enter_test_folder() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  static const std::filesystem::path base = std::filesystem::current_path();
+  const auto dir = base / "runs" / (std::string(info->test_suite_name()) + "." + info->name());
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
+}
+
 struct ExitCalled {
   int code;
   bool game_running;
@@ -29,6 +40,7 @@ struct ExitCalled {
 class ProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    enter_test_folder();
     logger::debug("process test");
     log_start_ = read_log().size();
     auto b = std::make_unique<test::FakeBackend>();
