@@ -81,6 +81,10 @@ class X11 : public ::testing::Test {
     EXPECT_TRUE(listed) << "the test window never appeared in the window list";
     v->focus();
     v->present(img);
+    EXPECT_TRUE(eventually([&] {
+      v->poll();
+      return v->focused();
+    })) << "the test window never got the keyboard focus";
     return v;
   }
 
@@ -137,10 +141,14 @@ TEST_F(X11, TestWindowIsFoundByTitleAndProcessWithItsClientOrigin) {
   grindle::screen::reset_for_tests();
   grindle::screen::configure(grindle::screen::Settings{});
   ASSERT_TRUE(grindle::screen::detect_window_once());
-  cv::Mat grabbed = grindle::screen::grab(true);
-  ASSERT_EQ(grabbed.size(), cv::Size(1280, 720));
-  EXPECT_EQ(grabbed.at<cv::Vec3b>(0, 0), cv::Vec3b(0, 0, 0));
-  EXPECT_EQ(grabbed.at<cv::Vec3b>(719, 1279), cv::Vec3b(255, 4 * 60 + (719 & 15), 719 & 0xff));
+  cv::Mat grabbed;
+  const cv::Vec3b corner(255, 4 * 60 + (719 & 15), 719 & 0xff);
+  EXPECT_TRUE(eventually([&] {
+    v->poll();  // redraws on expose
+    grabbed = grindle::screen::grab(true);
+    return grabbed.size() == cv::Size(1280, 720) && grabbed.at<cv::Vec3b>(0, 0) == cv::Vec3b(0, 0, 0) &&
+           grabbed.at<cv::Vec3b>(719, 1279) == corner && grabbed.at<cv::Vec3b>(100, 300) == cv::Vec3b(44, 64, 100);
+  }));
   grindle::screen::reset_for_tests();
   platform::install(nullptr);
 }
