@@ -231,6 +231,8 @@ TEST_F(X11, GrabbedHotkeyFiresWithAndWithoutCapsLockAndATakenKeyIsRefused) {
   std::atomic<int> fired{0};
   auto id = backend_->keyboard().add_hotkey("ctrl + f9", [&] { ++fired; });
   ASSERT_TRUE(id.has_value());
+  EXPECT_FALSE(backend_->keyboard().add_hotkey("f9 + Ctrl", [] {}).has_value()) << "registered twice";
+  EXPECT_FALSE(backend_->keyboard().add_hotkey("f9 + f10", [] {}).has_value()) << "two keys that are not modifiers";
   backend_->keyboard().send("ctrl + f9");
   EXPECT_TRUE(eventually([&] { return fired.load() == 1; }));
   backend_->keyboard().send("f9");  // without ctrl: not the hotkey
