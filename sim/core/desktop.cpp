@@ -427,8 +427,19 @@ void Desktop::hotkey_loop() {
 
 // ---- capture ----
 
+void Desktop::set_capture_delay(double seconds) {
+  std::lock_guard lk(m_);
+  capture_delay_ = seconds;
+}
+
 bool Desktop::capture(const platform::Rect& rect, platform::ImageBGRA& out) {
   if (rect.width <= 0 || rect.height <= 0) return false;
+  double delay = 0;
+  {
+    std::lock_guard lk(m_);
+    delay = capture_delay_;
+  }
+  if (delay > 0) clock::sleep(delay);
   out.resize(rect.width, rect.height);
   cv::Mat dst(rect.height, rect.width, CV_8UC4, out.pixels.data(), static_cast<std::size_t>(out.stride));
   dst.setTo(cv::Scalar(0, 0, 0, 255));

@@ -126,6 +126,8 @@ class Desktop {
   // Copies `rect` of the desktop (BGRA); parts outside the desktop read black (alpha 255).
   bool capture(const platform::Rect& rect, platform::ImageBGRA& out);
   void set_background(cv::Scalar bgr) { background_ = bgr; }
+  // Slow frames (a fault on demand): every capture first waits this many clock seconds.
+  void set_capture_delay(double seconds);
 
   // ---- frame recorder: the last `count` captures with their clock time (0: off) ----
   struct RecordedFrame {
@@ -165,6 +167,7 @@ class Desktop {
   std::set<platform::Button> buttons_down_;
   bool drop_input_ = false;
   std::vector<InputEvent> events_;
+  double capture_delay_ = 0;
   std::size_t record_count_ = 0;
   std::deque<RecordedFrame> recorded_;
 

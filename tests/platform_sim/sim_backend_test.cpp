@@ -145,6 +145,7 @@ TEST(SimBackend, RealismIsDeterministicForASeedAndKeepsFramesClose) {
 #include <fstream>
 
 #include "screen/screen.h"
+#include "utils/clock.h"
 
 namespace {
 TEST(SimBackend, FrameRecorderKeepsTheLastCapturesAndSavesThemWithTheEvents) {
@@ -169,5 +170,20 @@ TEST(SimBackend, FrameRecorderKeepsTheLastCapturesAndSavesThemWithTheEvents) {
   std::getline(ev, first);
   EXPECT_EQ(first, "0.000 key_down f1 (960, 540)");
   std::filesystem::remove_all(dir);
+}
+}  // namespace
+
+namespace {
+TEST(SimBackend, SlowFramesAndDroppedInputOnDemand) {
+  Session s;
+  s.desktop().set_capture_delay(0.25);
+  const double t0 = grindle::clock::now();
+  grindle::screen::grab(true);
+  EXPECT_NEAR(grindle::clock::now() - t0, 0.25, 1e-9);
+  s.desktop().set_capture_delay(0);
+  s.desktop().set_drop_input(true);
+  platform::get().keyboard().send("esc");
+  EXPECT_TRUE(s.saw_key_down("esc")) << "recorded";
+  EXPECT_EQ(s.game().with_state([](sim::State& st) { return st.last_key; }), "") << "but not delivered";
 }
 }  // namespace
