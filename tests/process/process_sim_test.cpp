@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <opencv2/imgproc.hpp>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "core/logger.h"
 #include "core/process.h"
+#include "core/process_ui.h"
 #include "core/window.h"
 #include "screen/screen.h"
+#include "sim/forge/forge.h"
 #include "sim/process_game.h"
 #include "sim/testing/session.h"
 #include "utils/clock.h"
@@ -51,7 +54,10 @@ class ProcessSimTest : public ::testing::Test {
     sim::register_game_process(session_->desktop(), sim::GameOptions{}, scenario);
     screen::start_detecting_window();
   }
-  void TearDown() override { set_exit_function(nullptr); }
+  void TearDown() override {
+    set_exit_function(nullptr);
+    set_game_ui({});
+  }
 
   sim::Desktop& desktop() { return session_->desktop(); }
   std::shared_ptr<sim::Game> game() { return sim::running_game(desktop()); }
@@ -175,6 +181,63 @@ TEST_F(ProcessSimTest, WithoutSpaceTheIntroKeepsPlaying) {
   session_->advance(100);
   game()->update();
   EXPECT_EQ(game()->screen_name(), sim::kIntroScreen);
+}
+
+// The program's own GameUi: the main menu is recognised by its markers in a capture.
+TEST_F(ProcessSimTest, ProgramUiSeesNoMenuWhereThereIsNone) {
+  start_session({.menu_screen = "test_card"});
+  forge::write_assets(".", 1);
+  use_program_game_ui();
+  EXPECT_FALSE(restart_game(kInstall, "-mod grindle"));
+  ASSERT_NE(game(), nullptr);
+  EXPECT_EQ(game()->screen_name(), "test_card");  // the intro was skipped, but no menu shows
+  EXPECT_THAT(log_text(), HasSubstr("main menu did not show"));
+}
+
+// A window in front of the game's client area that shows the forged main-menu marker, as the
+// hero-selection screen does.
+class MarkerCover : public sim::WindowContent {
+ public:
+  explicit MarkerCover(cv::Mat marker) : marker_(std::move(marker)) {}
+  void render(cv::Mat& frame) override {
+    frame.setTo(cv::Scalar(30, 30, 30));
+    cv::Mat bgr = marker_;
+    if (bgr.channels() == 4) cv::cvtColor(marker_, bgr, cv::COLOR_BGRA2BGR);
+    bgr.copyTo(frame(cv::Rect(14, 10, bgr.cols, bgr.rows)));
+  }
+
+ private:
+  cv::Mat marker_;
+};
+
+TEST_F(ProcessSimTest, ProgramUiFindsTheMenuMarkersInACapture) {
+  start_session({.menu_screen = "test_card"});
+  forge::write_assets(".", 1);
+  ASSERT_TRUE(restart_game(kInstall, "", ui("test_card")));
+  const GameUi program = program_game_ui();
+  EXPECT_FALSE(program.main_menu_visible());
+
+  const auto pictures = forge::load_pictures("assets");
+  ASSERT_TRUE(pictures.count("MAIN_MENU_TOP_LEFT_DARK"));
+  const auto w = desktop().find_window("Diablo II: Resurrected");
+  ASSERT_TRUE(w);
+  sim::SimWindow cover;
+  cover.title = "cover";
+  cover.client = w->client;
+  cover.topmost = true;  // the game window is topmost after the restart
+  cover.content = std::make_shared<MarkerCover>(pictures.at("MAIN_MENU_TOP_LEFT_DARK"));
+  desktop().add_window(cover);
+  session_->advance(0.1);  // past the capture cache
+  EXPECT_TRUE(program.main_menu_visible());
+}
+
+TEST_F(ProcessSimTest, ProgramUiRecognisesTheMainMenu) {
+  if (menu_screen() != "hero_selection") GTEST_SKIP() << "the simulated game has no hero-selection screen yet";
+  start_session({.menu_screen = "hero_selection"});
+  forge::write_assets(".", 1);
+  use_program_game_ui();
+  ASSERT_TRUE(restart_game(kInstall, "-mod grindle"));
+  EXPECT_EQ(game()->screen_name(), "hero_selection");
 }
 
 }  // namespace
