@@ -96,7 +96,7 @@ bool restart_game(const std::string& d2r_path, const std::string& launch_options
   const auto& main_menu_visible = need(ui.main_menu_visible, "main_menu_visible");
   const auto& send_key = ui.send_key;
 
-  kill_game(bounds);
+  if (!kill_game(bounds)) return false;  // a second game would not start beside it
   wait(1.0, 1.5);
 
   std::string executable = d2r_path;
