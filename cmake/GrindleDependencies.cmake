@@ -1,10 +1,12 @@
-# Every library comes from Debian's packages (see scripts/install-deps.sh).
+# Every library comes from Debian's packages (see scripts/install-deps.sh); the Windows build from vcpkg (vcpkg.json).
 find_package(Threads REQUIRED)
-find_package(PkgConfig REQUIRED)
-find_package(fmt REQUIRED)
-find_package(nlohmann_json 3 REQUIRED)
 
-if(NOT GRINDLE_PLATFORM_ONLY)
+if(WIN32 AND NOT GRINDLE_PLATFORM_ONLY)
+  include(GrindleWindowsDependencies)
+elseif(NOT GRINDLE_PLATFORM_ONLY)
+  find_package(PkgConfig REQUIRED)
+  find_package(fmt REQUIRED)
+  find_package(nlohmann_json 3 REQUIRED)
   find_package(OpenCV 4 REQUIRED COMPONENTS core imgproc imgcodecs freetype)
   pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
   pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)

@@ -20,6 +20,7 @@ add_library(grindle_forge STATIC
   ${CMAKE_CURRENT_LIST_DIR}/forge/forge.cpp
   ${CMAKE_CURRENT_LIST_DIR}/forge/paint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/forge/layout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/forge/config_writer.cpp
   ${_forge_tables}
   ${_forge_registry})
 target_include_directories(grindle_forge PUBLIC ${PROJECT_SOURCE_DIR})
@@ -31,7 +32,7 @@ target_link_libraries(grindle-forge PRIVATE grindle_forge grindle_warnings)
 # A forged working folder inside the build tree for tests and benchmarks (never in the sources).
 set(GRINDLE_FORGE_DIR ${CMAKE_BINARY_DIR}/forge-work CACHE INTERNAL "forged assets for tests")
 add_custom_command(OUTPUT ${GRINDLE_FORGE_DIR}/assets/forge_keys.txt
-  COMMAND grindle-forge --out ${GRINDLE_FORGE_DIR} --seed 1
-  DEPENDS grindle-forge
+  COMMAND grindle-forge --out ${GRINDLE_FORGE_DIR} --seed 1 --config-from ${PROJECT_SOURCE_DIR}/config
+  DEPENDS grindle-forge ${PROJECT_SOURCE_DIR}/config/game.ini
   COMMENT "Forging test assets")
 add_custom_target(grindle_forge_assets ALL DEPENDS ${GRINDLE_FORGE_DIR}/assets/forge_keys.txt)

@@ -24,7 +24,7 @@ void add_keys_menus(KeyTable& t) {
     return p.text_line({220, 40}, "Creating game", kGold, cv::Scalar(8, 8, 8), Font::serif_bold, 24);
   });
   t.add("SERVER_ISSUES", T, [](Painter& p) {
-    cv::Mat img = p.texture({400, 150}, cv::Scalar(20, 22, 26), 5);
+    cv::Mat img = p.texture({400, 150}, cv::Scalar(20, 22, 26), 5, 6);
     cv::rectangle(img, {0, 0}, {399, 149}, cv::Scalar(60, 120, 160), 3);
     p.text(img, "Unable to connect to the server", {0, 20, 400, 30}, 18, kWhite, Font::sans);
     p.text(img, "Please try again later.", {0, 52, 400, 26}, 16, kGrey, Font::sans);
@@ -36,9 +36,10 @@ void add_keys_menus(KeyTable& t) {
   t.add("CHARACTER_ACTIVE", T, [](Painter& p) {
     // The highlight around the selected hero's entry; the entry itself shows through.
     cv::Mat img(60, 280, CV_8UC4, cv::Scalar(0, 0, 0, 0));
-    cv::Mat frame = p.texture({280, 60}, cv::Scalar(80, 190, 230), 30, 2);
+    cv::Mat frame = p.texture({280, 60}, cv::Scalar(70, 170, 215), 30, 7);
+    cv::rectangle(frame, {6, 6}, {273, 53}, cv::Scalar(20, 50, 70), 4);  // a dark band inside the gold
     cv::Mat ring = cv::Mat::zeros(60, 280, CV_8UC1);
-    cv::rectangle(ring, {0, 0}, {279, 59}, cv::Scalar(255), 4);
+    cv::rectangle(ring, {0, 0}, {279, 59}, cv::Scalar(255), 16);
     for (int y = 0; y < 60; ++y)
       for (int x = 0; x < 280; ++x)
         if (ring.at<uchar>(y, x)) {

@@ -24,9 +24,14 @@ void add_keys_screen_objects(KeyTable& t) {
     cv::fillConvexPoly(img, arrow, cv::Scalar(120, 210, 240), cv::LINE_AA);
     return img;
   });
-  t.add("QUEST_SKILL_BTN", T, [](Painter& p) { return p.button({28, 28}, "+", cv::Scalar(30, 40, 140), kGold); });
+  t.add("QUEST_SKILL_BTN", T, [](Painter& p) {
+    cv::Mat img = p.button({28, 28}, "", cv::Scalar(30, 40, 140), kGold);
+    cv::line(img, {14, 6}, {14, 21}, kGold, 4);
+    cv::line(img, {6, 14}, {21, 14}, kGold, 4);
+    return img;
+  });
   t.add("CHAT_ICON", T, [](Painter& p) {
-    cv::Mat img = p.texture({24, 20}, cv::Scalar(30, 30, 30), 4);
+    cv::Mat img = p.texture({24, 20}, cv::Scalar(30, 30, 30), 4, 6);
     cv::ellipse(img, {12, 8}, {9, 6}, 0, 0, 360, kWhite, cv::FILLED, cv::LINE_AA);
     const std::vector<cv::Point> tail{{6, 11}, {10, 13}, {4, 18}};
     cv::fillConvexPoly(img, tail, kWhite, cv::LINE_AA);
@@ -55,16 +60,16 @@ void add_keys_screen_objects(KeyTable& t) {
     return img;
   });
   t.add("ITEM_PICKUP_ENABLED", T, [](Painter& p) {
-    return p.text_line({260, 20}, "Item pickup: Enabled", kWhite, kBlack, Font::mono, 17);
+    return p.text_line({260, 20}, "Item pickup: Enabled", kWhite, kBlack, Font::sans_bold, 15);
   });
   t.add("ITEM_PICKUP_DISABLED", T, [](Painter& p) {
-    return p.text_line({260, 20}, "Item pickup: Disabled", kWhite, kBlack, Font::mono, 17);
+    return p.text_line({260, 20}, "Item pickup: Disabled", kWhite, kBlack, Font::sans_bold, 15);
   });
   t.add("INVENTORY_FULL_MSG_0", T, [](Painter& p) {
-    return p.text_line({260, 20}, "I have no room for that.", kWhite, kBlack, Font::mono, 17);
+    return p.text_line({260, 20}, "I have no room for that.", kWhite, kBlack, Font::sans_bold, 19);
   });
   t.add("INVENTORY_FULL_MSG_1", T, [](Painter& p) {
-    return p.text_line({260, 20}, "Not enough room. Drop it!", kWhite, kBlack, Font::mono, 17);
+    return p.text_line({260, 20}, "Not enough room. Drop it!", kWhite, kBlack, Font::sans_bold, 19);
   });
 
   // Panels
@@ -100,13 +105,13 @@ void add_keys_screen_objects(KeyTable& t) {
     return p.button({110, 30}, "Transmute", cv::Scalar(35, 45, 60), kGold, Font::sans_bold, 15);
   });
   t.add("STASH_EMPTY_SLOT", T, [](Painter& p) {
-    cv::Mat img = p.texture({34, 34}, cv::Scalar(22, 26, 30), 12, 2);
-    cv::rectangle(img, {0, 0}, {33, 33}, cv::Scalar(70, 80, 90), 1);
-    cv::rectangle(img, {3, 3}, {30, 30}, cv::Scalar(8, 8, 10), 1);
+    cv::Mat img = p.texture({34, 34}, cv::Scalar(26, 30, 34), 12, 6);
+    cv::rectangle(img, {0, 0}, {33, 33}, cv::Scalar(80, 92, 104), 2);
+    cv::rectangle(img, {4, 4}, {29, 29}, cv::Scalar(6, 6, 8), 2);
     return img;
   });
   t.add("TAB_INDICATOR", T, [](Painter& p) {
-    cv::Mat img = p.texture({60, 8}, cv::Scalar(60, 160, 210), 25, 2);
+    cv::Mat img = p.texture({60, 8}, cv::Scalar(60, 160, 210), 25, 4);
     for (int x = 4; x < 60; x += 10) cv::line(img, {x, 0}, {x + 4, 7}, cv::Scalar(20, 40, 60), 2);
     return img;
   });
@@ -120,26 +125,26 @@ void add_keys_screen_objects(KeyTable& t) {
     return img;
   });
   t.add("INVENTORY_NO_GOLD", T, [](Painter& p) {
-    cv::Mat img = p.texture({100, 20}, cv::Scalar(14, 16, 18), 5, 2);
-    cv::rectangle(img, {0, 0}, {99, 19}, cv::Scalar(60, 90, 110), 1);
-    cv::rectangle(img, {2, 2}, {97, 17}, cv::Scalar(30, 45, 55), 1);
+    cv::Mat img = p.texture({100, 20}, cv::Scalar(14, 16, 18), 8, 8);
+    cv::rectangle(img, {0, 0}, {99, 19}, cv::Scalar(70, 110, 140), 2);
+    cv::rectangle(img, {3, 3}, {96, 16}, cv::Scalar(36, 52, 64), 1);
     return img;
   });
   t.add("INVENTORY_BG_PATTERN", T, [](Painter& p) {
-    cv::Mat img = p.texture({40, 40}, cv::Scalar(26, 30, 34), 10, 3);
-    for (int k = 0; k < 40; k += 8) {
-      cv::line(img, {k, 0}, {0, k}, cv::Scalar(45, 55, 62), 1);
-      cv::line(img, {39, k}, {k, 39}, cv::Scalar(45, 55, 62), 1);
+    cv::Mat img = p.texture({40, 40}, cv::Scalar(26, 30, 34), 10, 6);
+    for (int k = 0; k < 40; k += 10) {
+      cv::line(img, {k, 0}, {0, k}, cv::Scalar(55, 66, 76), 2);
+      cv::line(img, {39, k}, {k, 39}, cv::Scalar(55, 66, 76), 2);
     }
     return img;
   });
   t.add("WEAPON_TAB_1_ACTIVE", T, [](Painter& p) { return tab_pair(p, {80, 22}, "I", "II", 0); });
   t.add("WEAPON_TAB_2_ACTIVE", T, [](Painter& p) { return tab_pair(p, {80, 22}, "I", "II", 1); });
   t.add("BIND_SKILL", T, [](Painter& p) {
-    return p.button({140, 22}, "Bind skill", cv::Scalar(40, 30, 25), kWhite, Font::sans, 13);
+    return p.button({140, 22}, "Bind skill", cv::Scalar(40, 30, 25), kWhite, Font::sans_bold, 15);
   });
   t.add("NOT_ENOUGH_GOLD", T, [](Painter& p) {
-    return p.text_line({270, 22}, "You do not have enough gold", kRed, kBlack, Font::mono, 17);
+    return p.text_line({270, 22}, "You do not have enough gold", kRed, kBlack, Font::sans_bold, 16);
   });
 
   // Messages and the game menu
@@ -182,8 +187,8 @@ void add_keys_screen_objects(KeyTable& t) {
   }
 
   // NPC menus and dialogue
-  t.add("TALK", Folder::npc, [](Painter& p) { return p.text_line({80, 22}, "Talk", kWhite, kBlack, Font::sans, 17); });
-  t.add("CANCEL", Folder::npc, [](Painter& p) { return p.text_line({90, 22}, "Cancel", kWhite, kBlack, Font::sans, 17); });
+  t.add("TALK", Folder::npc, [](Painter& p) { return p.text_line({80, 22}, "Talk", kWhite, kBlack, Font::sans_bold, 18); });
+  t.add("CANCEL", Folder::npc, [](Painter& p) { return p.text_line({90, 22}, "Cancel", kWhite, kBlack, Font::sans_bold, 18); });
   t.add("NPC_DIALOGUE", Folder::npc, [](Painter& p) {
     cv::Mat img = p.emblem({300, 30}, 22, cv::Scalar(20, 26, 32));
     cv::rectangle(img, {0, 0}, {299, 29}, cv::Scalar(60, 120, 160), 2);
@@ -204,10 +209,10 @@ void add_keys_screen_objects(KeyTable& t) {
     return img;
   });
   t.add("UNIDENTIFIED", Folder::item_properties, [](Painter& p) {
-    return p.text_line({130, 20}, "Unidentified", kRed, kBlack, Font::mono, 17);
+    return p.text_line({130, 20}, "Unidentified", kRed, kBlack, Font::sans_bold, 17);
   });
   t.add("INV_KEY", Folder::item_properties, [](Painter& p) {
-    cv::Mat img = p.texture({34, 34}, cv::Scalar(22, 26, 30), 8, 2);
+    cv::Mat img = p.texture({34, 34}, cv::Scalar(22, 26, 30), 8, 6);
     cv::circle(img, {11, 11}, 6, cv::Scalar(60, 170, 210), 3, cv::LINE_AA);
     cv::line(img, {15, 15}, {28, 28}, cv::Scalar(60, 170, 210), 3, cv::LINE_AA);
     cv::line(img, {24, 24}, {20, 28}, cv::Scalar(60, 170, 210), 2, cv::LINE_AA);

@@ -69,14 +69,16 @@ const std::map<std::string, Spot>& spots() {
     add("TP_ACTIVE", 1094, 664, 44, 44);
     add("MERC_A2", 16, 16, 36, 46);
     add("REPAIR_NEEDED", 1224, 80, 32, 32);
-    add("ITEM_PICKUP_ENABLED", 16, 80, 260, 20);
+    add("ITEM_PICKUP_ENABLED", 16, 80, 260, 20);  // chat line 1
+    add("ITEM_PICKUP_DISABLED", 16, 80, 260, 20);
+    add("INVENTORY_FULL_MSG_0", 16, 80, 260, 20);
     // Panels
     add("LABEL_WAYPOINT", 220, 58, 120, 24);
     add("CLOSE_PANEL", 496, 56, 28, 28);
     add("CLOSE_PANEL_2", 1216, 56, 28, 28);
     add("WP_A1_ACTIVE", 40, 100, 90, 26);
-    add("HORADRIC_CUBE", 74, 154, 72, 108);
-    add("STASH_EMPTY_SLOT", 362, 442, 34, 34);
+    add("HORADRIC_CUBE", 70, 150, 72, 108);
+    add("STASH_EMPTY_SLOT", 359, 439, 34, 34);
     add("CUBE_TRANSMUTE_BTN", 200, 470, 110, 30);
     add("TAB_INDICATOR", 80, 120, 60, 8);
     add("DEPOSIT_BTN", 140, 540, 70, 24);
@@ -98,8 +100,8 @@ const std::map<std::string, Spot>& spots() {
     add("SAVE_AND_EXIT_NO_HIGHLIGHT", 460, 300, 360, 40);
     add("YOU_HAVE_DIED", 480, 220, 320, 50);
     add("CORPSE_SORC", 560, 380, 80, 40);
-    add("SHRINE", 610, 300, 50, 64);
-    add("BLUE_PORTAL", 700, 250, 44, 70);
+    add("SHRINE", 690, 390, 50, 64);
+    add("BLUE_PORTAL", 320, 140, 44, 70);
     add("BLUE_PORTAL", 600, 300, 44, 70);
     add("LOADING", 550, 335, 180, 40);
     add("CREATING_GAME", 530, 335, 220, 40);

@@ -37,6 +37,11 @@ inline constexpr int kGlobeRadius = 66;
 inline const cv::Rect kLeftPanel{30, 48, 500, 560};
 inline const cv::Rect kRightPanel{750, 48, 500, 560};
 
+// The stash / vendor grid of the left panel: 10 x 10 cells of kCell pixels from kGridOrigin; an
+// empty cell shows the STASH_EMPTY_SLOT picture one pixel inside the cell.
+inline const cv::Point kGridOrigin{70, 150};
+inline constexpr int kCell = 36;
+
 // The [ui_roi] section text of game.ini for these regions ("name = x, y, w, h" lines).
 std::string ui_roi_ini_lines();
 

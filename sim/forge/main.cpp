@@ -8,6 +8,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include "sim/forge/config_writer.h"
 #include "sim/forge/forge.h"
 #include "sim/forge/layout.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   std::uint64_t seed = 1;
   bool list_only = false;
   std::string sheet;
+  std::string config_from;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--out" && i + 1 < argc) {
@@ -27,6 +29,8 @@ int main(int argc, char** argv) {
         std::cerr << "grindle-forge: --seed takes a whole number\n";
         return 2;
       }
+    } else if (a == "--config-from" && i + 1 < argc) {
+      config_from = argv[++i];
     } else if (a == "--list") {
       list_only = true;
     } else if (a == "--sheet" && i + 1 < argc) {
@@ -35,9 +39,10 @@ int main(int argc, char** argv) {
       std::cout << grindle::forge::layout::ui_roi_ini_lines();
       return 0;
     } else {
-      std::cerr << "usage: grindle-forge --out DIR [--seed N] | --list | --ui-roi | --sheet FILE.png\n"
+      std::cerr << "usage: grindle-forge --out DIR [--seed N] [--config-from CONFIG_DIR] | --list | --ui-roi | --sheet FILE.png\n"
                    "  writes DIR/assets/{templates,npc,shop,item_properties,chests,gamble}/*.png,\n"
-                   "  DIR/assets/hud_mask.png and DIR/assets/forge_keys.txt\n";
+                   "  DIR/assets/hud_mask.png and DIR/assets/forge_keys.txt; with --config-from, DIR/config\n"
+                   "  (the INI files of CONFIG_DIR with game.ini's [ui_roi] set to the simulated layout)\n";
       return 2;
     }
   }
@@ -59,6 +64,10 @@ int main(int argc, char** argv) {
       return 2;
     }
     const auto keys = grindle::forge::write_assets(out, seed);
+    if (!config_from.empty()) {
+      grindle::forge::write_config(config_from, out);
+      std::cout << "grindle-forge: wrote " << out << "/config from " << config_from << "\n";
+    }
     std::cout << "grindle-forge: wrote " << keys.size() << " pictures and the HUD mask to " << out << "/assets\n";
     return 0;
   } catch (const std::exception& e) {

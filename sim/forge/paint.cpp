@@ -106,13 +106,13 @@ void Painter::text(cv::Mat& img, const std::string& text, cv::Rect box, int heig
 
 cv::Mat Painter::button(cv::Size size, const std::string& label, cv::Scalar face, cv::Scalar text_colour, Font font,
                         int text_height) {
-  cv::Mat img = texture(size, face, 10, 2);
+  cv::Mat img = texture(size, face, 10, 5);
   const cv::Scalar light = face * 1.7;
   const cv::Scalar dark = face * 0.35;
   cv::rectangle(img, {0, 0}, {size.width - 1, size.height - 1}, dark, 2);
-  cv::line(img, {2, 2}, {size.width - 3, 2}, light, 1);
-  cv::line(img, {2, 2}, {2, size.height - 3}, light, 1);
-  cv::line(img, {2, size.height - 3}, {size.width - 3, size.height - 3}, dark * 1.5, 1);
+  cv::line(img, {2, 2}, {size.width - 3, 2}, light, 2);
+  cv::line(img, {2, 2}, {2, size.height - 3}, light, 2);
+  cv::line(img, {3, size.height - 3}, {size.width - 3, size.height - 3}, dark * 1.5, 2);
   if (!label.empty()) {
     const int h = text_height > 0 ? text_height : std::max(8, size.height * 11 / 20);
     text(img, label, {0, 0, size.width, size.height}, h, text_colour, font);
@@ -122,7 +122,7 @@ cv::Mat Painter::button(cv::Size size, const std::string& label, cv::Scalar face
 
 cv::Mat Painter::text_line(cv::Size size, const std::string& label, cv::Scalar colour, cv::Scalar bg, Font font,
                            int text_height) {
-  cv::Mat img = texture(size, bg, 4, 3);
+  cv::Mat img = texture(size, bg, 4, 6);
   const int h = text_height > 0 ? text_height : std::max(8, size.height * 4 / 5);
   text(img, label, {0, 0, size.width, size.height}, h, colour, font);
   return img;
@@ -138,7 +138,7 @@ cv::Scalar hsv_colour(int h, int s, int v) {
 }  // namespace
 
 cv::Mat Painter::emblem(cv::Size size, int hue, cv::Scalar bg) {
-  cv::Mat img = texture(size, bg, 6, 2);
+  cv::Mat img = texture(size, bg, 6, 5);
   const int n = uniform(4, 7);
   const int m = std::min(size.width, size.height);
   for (int i = 0; i < n; ++i) {
@@ -166,6 +166,8 @@ cv::Mat Painter::emblem(cv::Size size, int hue, cv::Scalar bg) {
 
 cv::Mat Painter::sprite(cv::Size size, int hue) {
   cv::Mat body = emblem(size, hue, hsv_colour(hue, 120, 90));
+  cv::Mat grain = texture(size, cv::Scalar::all(128), 28, 4);
+  cv::addWeighted(body, 1.0, grain, 1.0, -128.0, body);
   cv::Mat alpha = cv::Mat::zeros(size, CV_8UC1);
   cv::ellipse(alpha, {size.width / 2, size.height / 2}, {size.width / 2 - 1, size.height / 2 - 1}, 0, 0, 360,
               cv::Scalar(255), cv::FILLED);

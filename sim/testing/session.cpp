@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "input/custom_mouse.h"
 #include "platform/sim/sim_backend.h"
 #include "screen/screen.h"
 #include "utils/random.h"
@@ -21,10 +22,13 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
   had_previous_ = platform::has_backend();
   previous_ = platform::install(platform::simbackend::make_backend(desktop_));
   screen::reset_for_tests();
+  screen::configure(screen::Settings{});  // the game's defaults, without reading config/
   if (options_.detect_window && options_.start_game) screen::detect_window_once();
+  if (!options_.click_guard) custom_mouse::set_click_guard(std::nullopt);
 }
 
 Session::~Session() {
+  custom_mouse::set_click_guard(custom_mouse::inventory_click_guard());
   screen::reset_for_tests();
   std::unique_ptr<platform::Backend> ours = platform::install(std::move(previous_));
   ours.reset();

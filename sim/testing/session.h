@@ -32,6 +32,9 @@ struct SessionOptions {
   bool start_game = true;                           // false: the desktop has no game yet
   bool virtual_clock = true;
   bool detect_window = true;                        // run one window detection at the start
+  // The program's left-click guard (needs config/ and the INVENTORY_GOLD_BTN template); off by
+  // default so tests without a configuration can click anywhere.
+  bool click_guard = false;
 };
 
 class Session {

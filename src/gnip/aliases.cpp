@@ -59,14 +59,17 @@ std::pair<std::string, std::string> find_unique_or_set_base(std::string_view nam
     for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
   };
-  const std::string wanted = lower(name);
-  for (const auto& e : UniqueAndSetData()) {
-    for (const auto& u : e.uniques)
-      if (lower(u) == wanted) return {e.base, "unique"};
-    for (const auto& s : e.sets)
-      if (lower(s) == wanted) return {e.base, "set"};
-  }
-  return {};
+  // In table order: each base's unique names, then its set names; the first occurrence counts.
+  static const std::unordered_map<std::string, std::pair<std::string, std::string>> names = [&] {
+    std::unordered_map<std::string, std::pair<std::string, std::string>> m;
+    for (const auto& e : UniqueAndSetData()) {
+      for (const auto& u : e.uniques) m.emplace(lower(u), std::pair<std::string, std::string>{e.base, "unique"});
+      for (const auto& s : e.sets) m.emplace(lower(s), std::pair<std::string, std::string>{e.base, "set"});
+    }
+    return m;
+  }();
+  auto it = names.find(lower(name));
+  return it == names.end() ? std::pair<std::string, std::string>{} : it->second;
 }
 
 const std::string& stat_word_of(std::string_view value) {

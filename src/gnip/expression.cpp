@@ -164,7 +164,29 @@ class Compiler {
     n.number = v;
     return add(n);
   }
-  int add_nary(Op op, const std::vector<int>& kids, const std::vector<uint8_t>& ops) {
+  int add_nary(Op op, const std::vector<int>& kids_in, const std::vector<uint8_t>& ops) {
+    // A field or stat compared with a number is the most common test: make it one node.
+    if (op == Op::compare && kids_in.size() == 2) {
+      const Predicate::Node a = p_.nodes_[static_cast<size_t>(kids_in[0])];
+      const Predicate::Node b = p_.nodes_[static_cast<size_t>(kids_in[1])];
+      if (b.op == Op::constant && (a.op == Op::stat || a.op == Op::class_id || a.op == Op::item_class || a.op == Op::quality)) {
+        Predicate::Node n{a.op == Op::stat ? Op::stat_cmp : Op::field_cmp};
+        n.cmp = ops[1];
+        n.number = b.number;
+        n.index = a.op == Op::stat ? a.index : a.op == Op::class_id ? 0 : a.op == Op::item_class ? 1 : 2;
+        return add(n);
+      }
+    }
+    // Nested conjunctions (or disjunctions) read as one: a && (b && c) is a && b && c.
+    std::vector<int> kids;
+    for (int k : kids_in) {
+      const Predicate::Node& c = p_.nodes_[static_cast<size_t>(k)];
+      if ((op == Op::all || op == Op::any_of) && c.op == op) {
+        for (int i = 0; i < c.count; ++i) kids.push_back(p_.kids_[static_cast<size_t>(c.first + i)]);
+      } else {
+        kids.push_back(k);
+      }
+    }
     Predicate::Node n{op};
     n.first = static_cast<int>(p_.kids_.size());
     n.count = static_cast<int>(kids.size());
@@ -421,6 +443,11 @@ double Predicate::eval(int node, const PreparedItem& item) const {
       return (n.cmp == kEQ ? set : !set) ? 1 : 0;
     }
     case Op::idname_keep: return item.idname == strings_[static_cast<size_t>(n.index)] ? 1 : 0;
+    case Op::stat_cmp: return compare(item.stats[n.index], n.cmp, n.number) ? 1 : 0;
+    case Op::field_cmp: {
+      const double v = n.index == 0 ? item.class_id : n.index == 1 ? item.item_class : item.quality;
+      return compare(v, n.cmp, n.number) ? 1 : 0;
+    }
     case Op::neg: return -eval(kids_[static_cast<size_t>(n.first)], item);
     case Op::arith: {
       double acc = eval(kids_[static_cast<size_t>(n.first)], item);
@@ -497,8 +524,16 @@ Predicate::Filter Predicate::filter_of(int node) const {
       if (c->number != std::floor(c->number)) return Filter{Filter::classes, {}};
       return Filter{Filter::classes, {static_cast<int>(c->number)}};
     }
+    case Op::idname_keep: {
+      Filter f{Filter::idnames, {}, {strings_[static_cast<size_t>(n.index)]}};
+      return f;
+    }
+    case Op::field_cmp:
+      if (n.index != 0 || n.cmp != kEQ) return Filter{};
+      if (n.number != std::floor(n.number)) return Filter{Filter::classes, {}};
+      return Filter{Filter::classes, {static_cast<int>(n.number)}};
     case Op::all: {
-      std::optional<Filter> cls, typ;
+      std::optional<Filter> cls, typ, ids;
       for (int i = 0; i < n.count; ++i) {
         Filter f = filter_of(kid(i));
         if (f.kind == Filter::classes) {
@@ -512,9 +547,12 @@ Predicate::Filter Predicate::filter_of(int node) const {
           }
         } else if (f.kind == Filter::types) {
           if (!typ || f.values.size() < typ->values.size()) typ = f;
+        } else if (f.kind == Filter::idnames) {
+          if (!ids || f.names.size() < ids->names.size()) ids = f;
         }
       }
       if (cls) return *cls;
+      if (ids) return *ids;
       if (typ) return *typ;
       return Filter{};
     }
@@ -528,11 +566,59 @@ Predicate::Filter Predicate::filter_of(int node) const {
         out.kind = f.kind;
         for (int v : f.values)
           if (std::find(out.values.begin(), out.values.end(), v) == out.values.end()) out.values.push_back(v);
+        for (const auto& v : f.names)
+          if (std::find(out.names.begin(), out.names.end(), v) == out.names.end()) out.names.push_back(v);
       }
       if (out.kind == Filter::any) return Filter{Filter::classes, {}};  // every branch is never true
       return out;
     }
     default: return Filter{};
+  }
+}
+
+uint32_t Predicate::quality_mask() const { return root_ < 0 ? 0 : quality_mask_of(root_); }
+
+uint32_t Predicate::quality_mask_of(int node) const {
+  const Node& n = nodes_[static_cast<size_t>(node)];
+  auto kid = [&](int i) { return kids_[static_cast<size_t>(n.first + i)]; };
+  switch (n.op) {
+    case Op::constant: return truthy(n.number) ? ~0u : 0u;
+    case Op::field_cmp: {
+      if (n.index != 2) return ~0u;
+      uint32_t mask = 0;
+      for (int q = 0; q < 32; ++q)
+        if (compare(q, n.cmp, n.number)) mask |= 1u << q;
+      return mask;
+    }
+    case Op::compare: {
+      if (n.count != 2) return ~0u;
+      const Node& a = nodes_[static_cast<size_t>(kid(0))];
+      const Node& b = nodes_[static_cast<size_t>(kid(1))];
+      const uint8_t op = kid_ops_[static_cast<size_t>(n.first + 1)];
+      uint32_t mask = 0;
+      if (a.op == Op::quality && b.op == Op::constant) {
+        for (int q = 0; q < 32; ++q)
+          if (compare(q, op, b.number)) mask |= 1u << q;
+        return mask;
+      }
+      if (b.op == Op::quality && a.op == Op::constant) {
+        for (int q = 0; q < 32; ++q)
+          if (compare(a.number, op, q)) mask |= 1u << q;
+        return mask;
+      }
+      return ~0u;
+    }
+    case Op::all: {
+      uint32_t m = ~0u;
+      for (int i = 0; i < n.count; ++i) m &= quality_mask_of(kid(i));
+      return m;
+    }
+    case Op::any_of: {
+      uint32_t m = 0;
+      for (int i = 0; i < n.count; ++i) m |= quality_mask_of(kid(i));
+      return m;
+    }
+    default: return ~0u;
   }
 }
 

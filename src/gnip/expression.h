@@ -57,13 +57,18 @@ class Predicate {
   // A necessary condition for the predicate, used to index rules: the item's class id is one of
   // `classes`, or one of `types` is among the item's types. `any` when nothing is known.
   struct Filter {
-    enum Kind { any, classes, types } kind = any;
+    enum Kind { any, classes, types, idnames } kind = any;
     std::vector<int> values;
+    std::vector<std::string> names;  // idnames: the item's identity name (lower-cased) is one of these
   };
   Filter filter() const;
+  // Bit q set when the predicate can hold for an item of quality q (0 to 31).
+  uint32_t quality_mask() const;
 
   enum class Op : uint8_t {
-    constant, stat, class_id, item_class, quality, type_test, flag_test, idname_keep, neg, arith, compare, all, any_of
+    constant, stat, class_id, item_class, quality, type_test, flag_test, idname_keep, neg, arith, compare, all, any_of,
+    stat_cmp,   // a stat compared with a number: one node instead of three
+    field_cmp,  // class id (index 0), item class (1) or quality (2) compared with a number
   };
   struct Node {
     Op op;
@@ -78,6 +83,7 @@ class Predicate {
   friend class Compiler;
   double eval(int node, const PreparedItem& item) const;
   Filter filter_of(int node) const;
+  uint32_t quality_mask_of(int node) const;
 
   std::vector<Node> nodes_;
   std::vector<int> kids_;

@@ -330,17 +330,25 @@ LoadResult RuleSet::load(const fs::path& rule_dir, const fs::path& default_file)
   return r;
 }
 
-void RuleSet::Index::clear() {
+void RuleSet::Index::clear(size_t rules) {
   any.clear();
   by_class.clear();
+  by_idname.clear();
   for (auto& v : by_type) v.clear();
+  quality_mask.assign(rules, 0);
 }
 
-void RuleSet::Index::add(int rule, const Predicate::Filter& f) {
+void RuleSet::Index::add(int rule, const Predicate& p) { add(rule, p.filter(), p.quality_mask()); }
+
+void RuleSet::Index::add(int rule, const Predicate::Filter& f, uint32_t mask) {
+  quality_mask[static_cast<size_t>(rule)] = mask;
   switch (f.kind) {
     case Predicate::Filter::any: any.push_back(rule); break;
     case Predicate::Filter::classes:
       for (int c : f.values) by_class[c].push_back(rule);
+      break;
+    case Predicate::Filter::idnames:
+      for (const auto& n : f.names) by_idname[n].push_back(rule);
       break;
     case Predicate::Filter::types:
       for (int t : f.values)
@@ -352,18 +360,22 @@ void RuleSet::Index::add(int rule, const Predicate::Filter& f) {
 void RuleSet::finish() {
   std::stable_sort(rules_.begin(), rules_.end(),
                    [](const Rule& a, const Rule& b) { return a.expr.raw.size() < b.expr.raw.size(); });
-  for (Index* ix : {&keep_, &id_, &pickup_, &pickup_white_, &pickup_gray_}) ix->clear();
+  for (Index* ix : {&keep_, &id_, &pickup_, &pickup_white_, &pickup_gray_}) ix->clear(rules_.size());
   gold_rules_.clear();
   first_idname_ = -1;
   for (int i = 0; i < static_cast<int>(rules_.size()); ++i) {
     const Rule& r = rules_[static_cast<size_t>(i)];
-    keep_.add(i, r.expr.transpiled.filter());
+    keep_.add(i, r.expr.transpiled);
     if (r.has_idname && first_idname_ < 0) first_idname_ = i;
-    if (!r.has_hash) id_.add(i, r.expr.should_id_transpiled.filter());
-    pickup_.add(i, r.expr.should_pickup.filter());
-    const Predicate& wg = r.pickup_without_ethereal ? *r.pickup_without_ethereal : r.expr.should_pickup;
-    if (!r.ignore_white) pickup_white_.add(i, wg.filter());
-    if (!r.ignore_gray) pickup_gray_.add(i, wg.filter());
+    if (!r.has_hash) id_.add(i, r.expr.should_id_transpiled);
+    const Predicate::Filter pickup_filter = r.expr.should_pickup.filter();
+    const uint32_t pickup_mask = r.expr.should_pickup.quality_mask();
+    pickup_.add(i, pickup_filter, pickup_mask);
+    const bool own = !r.pickup_without_ethereal;
+    const Predicate::Filter wg_filter = own ? pickup_filter : r.pickup_without_ethereal->filter();
+    const uint32_t wg_mask = own ? pickup_mask : r.pickup_without_ethereal->quality_mask();
+    if (!r.ignore_white) pickup_white_.add(i, wg_filter, wg_mask);
+    if (!r.ignore_gray) pickup_gray_.add(i, wg_filter, wg_mask);
     if (r.gold_rule) gold_rules_.push_back(i);
   }
 }
@@ -378,11 +390,13 @@ void RuleSet::walk(const Index& index, const PreparedItem& item, const std::vect
     return;
   }
   // Merge the candidate lists (each sorted) and visit each rule once, in order.
-  const std::vector<int>* lists[132];
-  size_t pos[132];
+  const std::vector<int>* lists[133];
+  size_t pos[133];
   size_t n = 0;
   lists[n++] = &index.any;
   if (auto it = index.by_class.find(item.class_id); it != index.by_class.end()) lists[n++] = &it->second;
+  if (!item.idname.empty())
+    if (auto it = index.by_idname.find(item.idname); it != index.by_idname.end()) lists[n++] = &it->second;
   for (int t : item.type_list)
     if (!index.by_type[static_cast<size_t>(t)].empty()) lists[n++] = &index.by_type[static_cast<size_t>(t)];
   if (extra && !extra->empty()) lists[n++] = extra;
@@ -397,6 +411,12 @@ void RuleSet::walk(const Index& index, const PreparedItem& item, const std::vect
     if (best < 0) return;
     for (size_t k = 0; k < n; ++k)
       if (pos[k] < lists[k]->size() && (*lists[k])[pos[k]] == best) ++pos[k];
+    // The rule's quality condition, read without evaluating it. Gold rules (the extra list) are
+    // always asked: their amount test comes first.
+    const bool quality_known = item.quality >= 0 && item.quality < 32;
+    if (quality_known && !(index.quality_mask[static_cast<size_t>(best)] & (1u << item.quality)) &&
+        !(extra && std::binary_search(extra->begin(), extra->end(), best)))
+      continue;
     if (visit(best)) return;
   }
 }

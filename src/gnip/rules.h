@@ -84,9 +84,12 @@ class RuleSet {
   struct Index {
     std::vector<int> any;
     std::unordered_map<int, std::vector<int>> by_class;
+    std::unordered_map<std::string, std::vector<int>> by_idname;
     std::array<std::vector<int>, 128> by_type;
-    void add(int rule, const Predicate::Filter& f);
-    void clear();
+    std::vector<uint32_t> quality_mask;  // per rule: the qualities it can hold for
+    void add(int rule, const Predicate& p);
+    void add(int rule, const Predicate::Filter& f, uint32_t mask);
+    void clear(size_t rules);
   };
   template <typename Visit>
   void walk(const Index& index, const PreparedItem& item, const std::vector<int>* extra, Visit&& visit) const;

@@ -6,7 +6,9 @@
 #include <random>
 #include <stdexcept>
 
+#include "core/config.h"
 #include "core/logger.h"
+#include "screen/template_finder.h"
 #include "screen/screen.h"
 #include "utils/cancel.h"
 #include "utils/clock.h"
@@ -103,7 +105,12 @@ HumanCurve::HumanCurve(cv::Point from, cv::Point to, const HumanCurveOptions& o)
 
 namespace {
 std::mutex g_guard_mutex;
-std::optional<ClickGuard> g_guard;
+std::optional<ClickGuard> g_guard = inventory_click_guard();
+
+cv::Rect roi(const char* key) {
+  const config::Roi r = config::ui_roi(key);
+  return cv::Rect(r.x, r.y, r.width, r.height);
+}
 
 bool strictly_inside(const cv::Rect& r, cv::Point p) {
   return p.x > r.x && p.x < r.x + r.width && p.y > r.y && p.y < r.y + r.height;
@@ -111,6 +118,20 @@ bool strictly_inside(const cv::Rect& r, cv::Point p) {
 
 platform::Point trunc_point(cv::Point2d p) { return {static_cast<int>(p.x), static_cast<int>(p.y)}; }
 }  // namespace
+
+ClickGuard inventory_click_guard() {
+  ClickGuard g;
+  g.inventory_open = [] {
+    template_finder::SearchParams p;
+    p.threshold = 0.8;
+    p.roi = roi("gold_btn");
+    p.use_grayscale = true;
+    return template_finder::search("INVENTORY_GOLD_BTN", screen::grab(), p).valid;
+  };
+  // Read when a click is checked (the configuration may be reloaded meanwhile).
+  g.restricted_areas = [] { return std::vector<cv::Rect>{roi("equipped_inventory_area"), roi("restricted_inventory_area")}; };
+  return g;
+}
 
 void set_click_guard(std::optional<ClickGuard> guard) {
   std::lock_guard lk(g_guard_mutex);
@@ -126,7 +147,12 @@ bool _is_clicking_safe() {
   if (!guard || !guard->inventory_open) return true;
   const cv::Point screen_pos = screen::convert_monitor_to_screen(mouse::get_position());
   if (!guard->inventory_open()) return true;
-  for (const cv::Rect& r : guard->restricted) {
+  std::vector<cv::Rect> areas = guard->restricted;
+  if (guard->restricted_areas) {
+    const std::vector<cv::Rect> more = guard->restricted_areas();
+    areas.insert(areas.end(), more.begin(), more.end());
+  }
+  for (const cv::Rect& r : areas) {
     if (strictly_inside(r, screen_pos)) {
       logger::error("Mouse wants to click in equipped area. Cancel action.");
       return false;

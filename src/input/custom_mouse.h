@@ -80,10 +80,14 @@ MovePlan plan_move(double x, double y, bool absolute = true, Randomize randomize
 struct ClickGuard {
   std::function<bool()> inventory_open;  // for example: INVENTORY_GOLD_BTN found in gold_btn
   std::vector<cv::Rect> restricted;      // equipped and restricted inventory areas
+  std::function<std::vector<cv::Rect>()> restricted_areas;  // more areas, read at each check
 };
-// Installs the guard (no value: every click allowed). The default comes from the configuration
-// and the templates once they are loaded.
+// Installs the guard (no value: every click allowed).
 void set_click_guard(std::optional<ClickGuard> guard);
+// The program's guard (the default): INVENTORY_GOLD_BTN found in ui_roi gold_btn (grey, 0.8)
+// means the inventory is open; ui_roi equipped_inventory_area and restricted_inventory_area are
+// refused.
+ClickGuard inventory_click_guard();
 bool _is_clicking_safe();
 
 namespace mouse {

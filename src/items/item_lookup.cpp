@@ -88,21 +88,47 @@ const ItemRecord* find_in(const Index& index, std::string_view name) {
   return it == index.end() ? nullptr : it->second;
 }
 
-// Index of the closest entry; ties keep the first. Returns npos for an empty list.
-size_t best_match(std::string_view name, const std::vector<std::string>& list) {
-  size_t best = std::string::npos, best_d = std::numeric_limits<size_t>::max();
-  for (size_t i = 0; i < list.size(); ++i) {
-    const auto& s = list[i];
-    size_t len_gap = s.size() > name.size() ? s.size() - name.size() : name.size() - s.size();
-    if (len_gap >= best_d) continue;  // the distance is at least the length difference
-    size_t d = levenshtein(name, s);
+// The distance when it is at most `limit`, else some value above `limit` (found early).
+size_t levenshtein_within(std::string_view a, std::string_view b, size_t limit, std::vector<size_t>& row) {
+  if (a.size() < b.size()) std::swap(a, b);
+  if (a.size() - b.size() > limit) return limit + 1;
+  row.resize(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diag = row[0];
+    row[0] = i;
+    size_t row_min = row[0];
+    for (size_t j = 1; j <= b.size(); ++j) {
+      size_t up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diag = up;
+      row_min = std::min(row_min, row[j]);
+    }
+    if (row_min > limit) return limit + 1;
+  }
+  return row[b.size()];
+}
+
+// Index of the closest entry (the first of equals) with a distance below `bound`; npos if none.
+size_t best_below(std::string_view name, const std::vector<std::string>& list, size_t bound) {
+  std::vector<size_t> row;
+  size_t best = std::string::npos, best_d = bound;
+  for (size_t i = 0; i < list.size() && best_d > 0; ++i) {
+    size_t d = levenshtein_within(name, list[i], best_d - 1, row);
     if (d < best_d) {
       best_d = d;
       best = i;
-      if (d == 0) break;
     }
   }
   return best;
+}
+
+// Index of the closest entry; ties keep the first. Returns npos for an empty list.
+// A misreading is near its word: look close first, everywhere only when nothing is close.
+size_t best_match(std::string_view name, const std::vector<std::string>& list) {
+  size_t near = best_below(name, list, std::max<size_t>(3, name.size() / 3) + 1);
+  if (near != std::string::npos) return near;
+  return best_below(name, list, std::numeric_limits<size_t>::max());
 }
 
 std::filesystem::path g_base_items_file = kBaseItemsFile;

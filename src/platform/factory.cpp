@@ -8,6 +8,9 @@
 #if defined(GRINDLE_WITH_X11_BACKEND)
 #include "platform/x11/x11_backend.h"
 #endif
+#ifdef _WIN32
+#include "platform/win32/win32_backend.h"
+#endif
 
 namespace grindle::platform {
 std::unique_ptr<Backend> create_backend(const std::string& name) {
@@ -19,6 +22,9 @@ std::unique_ptr<Backend> create_backend(const std::string& name) {
 #endif
 #if defined(GRINDLE_WITH_X11_BACKEND)
   if (n == "x11" || n == "native") return x11::make_backend();  // throws std::runtime_error without an X server
+#endif
+#ifdef _WIN32
+  if (n == "win32" || n == "native") return win32::create_backend();
 #endif
   throw std::runtime_error("platform back end '" + name + "' is not available in this build");
 }

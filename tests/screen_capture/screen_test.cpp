@@ -181,3 +181,18 @@ TEST(Grab, WindowPartlyOffTheDesktopIsClippedToBlack) {
 }
 
 }  // namespace
+
+#include "core/config.h"
+
+namespace {
+TEST(ScreenSettings, ComeFromTheConfiguration) {
+  grindle::config::Config::set_config_dir(std::string(GRINDLE_SOURCE_DIR) + "/config");
+  screen::reset_for_tests();
+  const screen::Settings s = screen::settings();
+  EXPECT_EQ(s.screen_width, 1280);
+  EXPECT_EQ(s.screen_height, 720);
+  EXPECT_EQ(s.title_regex, std::optional<std::string>("Diablo II: Resurrected"));
+  EXPECT_EQ(s.process_name_regex, std::optional<std::string>("D2R.exe"));
+  EXPECT_EQ(s.client_area_offset, cv::Point(0, 0));
+}
+}  // namespace

@@ -1,0 +1,282 @@
+#include "platform/x11/x11_backend.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+
+#include "core/window.h"
+#include "platform/factory.h"
+#include "platform/x11/x11_viewer.h"
+#include "screen/screen.h"
+#include "xserver.h"
+
+namespace platform = grindle::platform;
+namespace x11 = grindle::platform::x11;
+using grindle::testing_x11::eventually;
+using grindle::testing_x11::XServer;
+using x11::ViewerEvent;
+
+namespace {
+
+const char* kTitle = "Diablo II: Resurrected";
+
+// A picture no two pixels of which are alike in a row: x in blue/green, y in red.
+platform::ImageBGRA pattern(int w, int h) {
+  platform::ImageBGRA img;
+  img.resize(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t* p = img.pixels.data() + y * img.stride + x * 4;
+      p[0] = static_cast<std::uint8_t>(x & 0xff);
+      p[1] = static_cast<std::uint8_t>((x >> 8) * 60 + (y & 0x0f));
+      p[2] = static_cast<std::uint8_t>(y & 0xff);
+      p[3] = 255;
+    }
+  return img;
+}
+
+bool same_pixels(const platform::ImageBGRA& a, const platform::ImageBGRA& b) {
+  if (a.width != b.width || a.height != b.height) return false;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x)
+      for (int c = 0; c < 4; ++c)
+        if (a.pixels[y * a.stride + x * 4 + c] != b.pixels[y * b.stride + x * 4 + c]) return false;
+  return true;
+}
+
+std::string self_name() {
+  std::ifstream f("/proc/self/cmdline", std::ios::binary);
+  std::string a0;
+  std::getline(f, a0, '\0');
+  return a0.substr(a0.find_last_of('/') + 1);
+}
+
+class X11 : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { server_ = new XServer(); }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+
+  void SetUp() override { backend_ = x11::make_backend(server_->display()); }
+
+  // Opens the test window and waits until the window manager lists it and it shows `img`.
+  std::unique_ptr<x11::Viewer> open_window(const platform::ImageBGRA& img, platform::WindowInfo& info) {
+    auto v = std::make_unique<x11::Viewer>(kTitle, 1280, 720, server_->display());
+    v->present(img);
+    const bool listed = eventually([&] {
+      v->poll();
+      for (const auto& w : backend_->windows().list())
+        if (w.handle == v->handle()) {
+          info = w;
+          return true;
+        }
+      return false;
+    });
+    EXPECT_TRUE(listed) << "the test window never appeared in the window list";
+    v->focus();
+    v->present(img);
+    return v;
+  }
+
+  // Collects the viewer's events until `pred` holds for them (or 5 s pass).
+  template <class P>
+  std::vector<ViewerEvent> collect(x11::Viewer& v, P pred) {
+    std::vector<ViewerEvent> all;
+    eventually([&] {
+      for (auto& e : v.poll())
+        if (e.kind != ViewerEvent::Kind::exposed) all.push_back(e);
+      return pred(all);
+    });
+    return all;
+  }
+
+  static XServer* server_;
+  std::unique_ptr<platform::Backend> backend_;
+};
+XServer* X11::server_ = nullptr;
+
+TEST_F(X11, UnreachableServerIsOneClearError) {
+  try {
+    x11::make_backend(":987");
+    FAIL() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("cannot connect to the X server ':987'"), std::string::npos) << e.what();
+  }
+  EXPECT_STREQ(backend_->name(), "x11");
+  EXPECT_EQ(backend_->display().virtual_desktop(), (platform::Rect{0, 0, 1920, 1080}));
+  EXPECT_EQ(x11::capture_method(*backend_), "xshm");
+}
+
+TEST_F(X11, TestWindowIsFoundByTitleAndProcessWithItsClientOrigin) {
+  platform::WindowInfo info;
+  auto v = open_window(pattern(1280, 720), info);
+  EXPECT_EQ(info.title, kTitle);
+  EXPECT_EQ(info.pid, static_cast<std::uint32_t>(getpid()));
+  EXPECT_EQ(info.process_name, self_name());
+  EXPECT_EQ(info.client.width, 1280);
+  EXPECT_EQ(info.client.height, 720);
+  EXPECT_GT(info.client.y, 0) << "openbox puts a title bar above the client area";
+
+  platform::install(std::move(backend_));
+  namespace w = grindle::window;
+  auto by_title = w::find_d2r_window(w::WindowSpec{std::string(kTitle), std::nullopt});
+  auto by_process = w::find_d2r_window(w::WindowSpec{std::nullopt, std::string("platform_x11.*")}, {1, 2});
+  ASSERT_TRUE(by_title.has_value());
+  ASSERT_TRUE(by_process.has_value());
+  EXPECT_EQ(*by_title, (platform::Point{info.client.x, info.client.y}));
+  EXPECT_EQ(*by_process, (platform::Point{info.client.x + 1, info.client.y + 2}));
+  EXPECT_FALSE(w::find_d2r_window(w::WindowSpec{std::nullopt, std::string("D2R\\.exe")}).has_value());
+
+  // The capture at the reported origin is exactly what the window drew: the origin is right.
+  grindle::screen::reset_for_tests();
+  grindle::screen::configure(grindle::screen::Settings{});
+  ASSERT_TRUE(grindle::screen::detect_window_once());
+  cv::Mat grabbed = grindle::screen::grab(true);
+  ASSERT_EQ(grabbed.size(), cv::Size(1280, 720));
+  EXPECT_EQ(grabbed.at<cv::Vec3b>(0, 0), cv::Vec3b(0, 0, 0));
+  EXPECT_EQ(grabbed.at<cv::Vec3b>(719, 1279), cv::Vec3b(255, 4 * 60 + (719 & 15), 719 & 0xff));
+  grindle::screen::reset_for_tests();
+  platform::install(nullptr);
+}
+
+TEST_F(X11, CaptureReturnsTheDrawnPixelsThroughBothMethodsAndClipsOffDesktopParts) {
+  platform::WindowInfo info;
+  const platform::ImageBGRA img = pattern(1280, 720);
+  auto v = open_window(img, info);
+  platform::ImageBGRA got;
+  ASSERT_TRUE(eventually([&] {
+    v->poll();
+    return backend_->display().capture(info.client, got) && same_pixels(got, img);
+  })) << "XShm capture differs from the drawn picture";
+  x11::force_xgetimage(*backend_, true);
+  EXPECT_EQ(x11::capture_method(*backend_), "xgetimage");
+  platform::ImageBGRA slow;
+  ASSERT_TRUE(backend_->display().capture(info.client, slow));
+  EXPECT_TRUE(same_pixels(slow, img));
+  x11::force_xgetimage(*backend_, false);
+
+  // A rectangle hanging over the desktop's bottom-right corner: the outside reads black.
+  platform::ImageBGRA edge;
+  ASSERT_TRUE(backend_->display().capture({1900, 1070, 40, 30}, edge));
+  ASSERT_EQ(edge.width, 40);
+  const std::uint8_t* outside = edge.pixels.data() + 20 * edge.stride + 30 * 4;
+  EXPECT_EQ(outside[0] + outside[1] + outside[2], 0);
+  EXPECT_EQ(outside[3], 255);
+  platform::ImageBGRA none;
+  EXPECT_TRUE(backend_->display().capture({-500, -500, 100, 100}, none));
+  EXPECT_FALSE(backend_->display().capture({0, 0, 0, 10}, none));
+}
+
+TEST_F(X11, XTestMouseAndKeysArriveInTheWindow) {
+  platform::WindowInfo info;
+  auto v = open_window(pattern(1280, 720), info);
+  auto& mouse = backend_->mouse();
+  mouse.move_to({info.client.x + 100, info.client.y + 50});
+  EXPECT_EQ(mouse.position(), (platform::Point{info.client.x + 100, info.client.y + 50}));
+  mouse.press(platform::Button::left);
+  mouse.release(platform::Button::left);
+  mouse.press(platform::Button::right);
+  mouse.release(platform::Button::right);
+  mouse.wheel(-2);
+  auto ev = collect(*v, [](const auto& all) {
+    int n = 0;
+    for (const auto& e : all) n += e.kind == ViewerEvent::Kind::wheel;
+    return n >= 2;
+  });
+  std::vector<std::string> seen;
+  for (const auto& e : ev) {
+    if (e.kind == ViewerEvent::Kind::motion) continue;
+    std::string s = e.kind == ViewerEvent::Kind::button_down ? "down" : e.kind == ViewerEvent::Kind::button_up ? "up" : "wheel";
+    s += e.kind == ViewerEvent::Kind::wheel ? std::to_string(e.notches)
+                                            : (e.button == platform::Button::left ? " left" : " right");
+    s += " " + std::to_string(e.pos.x) + "," + std::to_string(e.pos.y);
+    seen.push_back(s);
+  }
+  const std::vector<std::string> want = {"down left 100,50", "up left 100,50", "down right 100,50",
+                                         "up right 100,50",  "wheel-1 100,50", "wheel-1 100,50"};
+  EXPECT_EQ(seen, want);
+
+  auto& kb = backend_->keyboard();
+  EXPECT_TRUE(kb.send("shift + a"));
+  EXPECT_TRUE(kb.send("f11"));
+  EXPECT_TRUE(kb.write("b/"));
+  EXPECT_FALSE(kb.send("shift + nokey"));
+  auto keys = collect(*v, [](const auto& all) {
+    int ups = 0;
+    for (const auto& e : all) ups += e.kind == ViewerEvent::Kind::key_up;
+    return ups >= 5;
+  });
+  std::vector<std::string> kseen;
+  for (const auto& e : keys)
+    if (e.kind == ViewerEvent::Kind::key_down) kseen.push_back(e.key);
+  const std::vector<std::string> kwant = {"shift", "a", "f11", "b", "/"};
+  EXPECT_EQ(kseen, kwant);
+}
+
+TEST_F(X11, GrabbedHotkeyFiresWithAndWithoutCapsLockAndATakenKeyIsRefused) {
+  std::atomic<int> fired{0};
+  auto id = backend_->keyboard().add_hotkey("ctrl + f9", [&] { ++fired; });
+  ASSERT_TRUE(id.has_value());
+  backend_->keyboard().send("ctrl + f9");
+  EXPECT_TRUE(eventually([&] { return fired.load() == 1; }));
+  backend_->keyboard().send("f9");  // without ctrl: not the hotkey
+  backend_->keyboard().send("caps lock");
+  backend_->keyboard().send("ctrl + f9");
+  EXPECT_TRUE(eventually([&] { return fired.load() == 2; }));
+  backend_->keyboard().send("caps lock");
+  EXPECT_EQ(fired.load(), 2);
+
+  // Another client holding the same grab: BadAccess is trapped, the grab refused, nothing ends.
+  auto other = x11::make_backend(server_->display());
+  EXPECT_FALSE(other->keyboard().add_hotkey("ctrl + f9", [] {}).has_value());
+  EXPECT_TRUE(other->keyboard().add_hotkey("ctrl + f10", [] {}).has_value());
+
+  backend_->keyboard().remove_hotkey(*id);
+  backend_->keyboard().send("ctrl + f9");
+  grindle::clock::sleep(0.2);
+  EXPECT_EQ(fired.load(), 2);
+}
+
+TEST_F(X11, TopmostIsRequestedThroughEwmh) {
+  platform::WindowInfo info;
+  auto v = open_window(pattern(1280, 720), info);
+  platform::install(std::move(backend_));
+  testing::internal::CaptureStdout();
+  grindle::window::set_d2r_always_on_top();
+  EXPECT_TRUE(eventually([&] { return grindle::testing_x11::has_state_above(server_->display(), v->handle()); }));
+  grindle::window::restore_d2r_window_visibility();
+  EXPECT_TRUE(eventually([&] { return !grindle::testing_x11::has_state_above(server_->display(), v->handle()); }));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Set D2R to be always on top\nRestored D2R window visibility\n");
+  platform::install(nullptr);
+}
+
+TEST_F(X11, ProcessesStartWithAnArgumentVectorAndEndByImageName) {
+  // A private copy of sleep under a name nobody else uses.
+  const std::string name = "grindle-sleeper-" + std::to_string(getpid());
+  const std::filesystem::path exe = std::filesystem::temp_directory_path() / name;
+  std::filesystem::copy_file("/bin/sleep", exe, std::filesystem::copy_options::overwrite_existing);
+  auto& p = backend_->processes();
+  EXPECT_FALSE(p.exists(name));
+  // One argument with a blank and a semicolon: a shell would split it; an argument vector not.
+  EXPECT_TRUE(p.start(exe.string(), {"30"}, "/tmp"));
+  EXPECT_TRUE(eventually([&] { return p.exists(name); }));
+  bool listed = false;
+  for (const auto& info : p.list()) listed = listed || info.image_name == name;
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(p.terminate(name), 1);
+  EXPECT_TRUE(eventually([&] { return !p.exists(name); }));
+  const std::filesystem::path marker = std::filesystem::temp_directory_path() / (name + " marker; touch hacked");
+  EXPECT_TRUE(p.start("/bin/touch", {marker.string()}));
+  EXPECT_TRUE(eventually([&] { return std::filesystem::exists(marker); }));
+  std::filesystem::remove(marker);
+  EXPECT_FALSE(p.start("/nonexistent/program", {}));
+  std::filesystem::remove(exe);
+}
+
+}  // namespace

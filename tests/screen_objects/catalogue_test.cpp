@@ -1,0 +1,193 @@
+// Every screen object is found on the simulated screen that shows it, and no object is found on
+// a screen that does not show it: one table of simulated screens with the exact list of objects
+// each one shows.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <future>
+#include <set>
+
+#include <opencv2/imgproc.hpp>
+
+#include "forged_workdir.h"
+#include "screen/ui_manager.h"
+#include "sim/forge/forge.h"
+#include "sim/screens/ingame_view.h"
+
+namespace ui = grindle::ui_manager;
+namespace so = grindle::ui_manager::ScreenObjects;
+using grindle::sim::InGameView;
+using grindle::sim::LeftPanelKind;
+
+namespace {
+
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new grindle::testing::ForgedWorkdir);
+
+// Capture-like: slight blur, brightness change and noise (the simulated game's default realism).
+cv::Mat like_a_capture(cv::Mat frame, int n) {
+  cv::blur(frame, frame, {3, 3});
+  cv::Mat noise(frame.size(), CV_16SC3);
+  cv::RNG rng(1000 + static_cast<std::uint64_t>(n));
+  rng.fill(noise, cv::RNG::NORMAL, cv::Scalar::all(0), cv::Scalar::all(2.0));
+  cv::Mat wide;
+  frame.convertTo(wide, CV_16SC3, 1.0 + 0.04 * ((n % 3) - 1));
+  wide += noise;
+  wide.convertTo(frame, CV_8UC3);
+  return frame;
+}
+
+cv::Mat in_game(const std::function<void(InGameView&)>& setup, cv::Point cursor = {-1, -1}) {
+  InGameView v;
+  setup(v);
+  cv::Mat f(720, 1280, CV_8UC3);
+  grindle::sim::draw_in_game(f, v, 1, cursor);
+  return f;
+}
+
+cv::Mat black_with(std::vector<std::string> spots) {
+  cv::Mat f(720, 1280, CV_8UC3);
+  grindle::sim::draw_black_with(f, spots);
+  return f;
+}
+
+struct Case {
+  const char* screen;
+  std::function<cv::Mat()> draw;
+  std::set<std::string> visible;
+};
+
+// What a town screen with the HUD always shows.
+const std::set<std::string> kHud{"InGame", "MercIcon", "TownPortalSkill", "BeltExpandable", "ChatIcon"};
+std::set<std::string> hud_and(std::initializer_list<std::string> more) {
+  std::set<std::string> s = kHud;
+  s.insert(more);
+  return s;
+}
+
+// An open left panel covers the mercenary's portrait.
+std::set<std::string> left_panel_and(std::initializer_list<std::string> more) {
+  std::set<std::string> s = hud_and(more);
+  s.erase("MercIcon");
+  return s;
+}
+
+std::vector<Case> cases() {
+  return {
+      {"town", [] { return in_game([](InGameView&) {}); }, kHud},
+      {"town without merc, belt open, no skill",
+       [] {
+         return in_game([](InGameView& v) {
+           v.merc_alive = false;
+           v.belt_expandable = false;
+           v.right_skill = "";
+         });
+       },
+       {"InGame", "ChatIcon"}},
+      {"town with corpse, repair warning, quest button",
+       [] {
+         return in_game([](InGameView& v) {
+           v.corpse = true;
+           v.repair_warning = true;
+           v.quest_skill_button = true;
+         });
+       },
+       hud_and({"Corpse", "NeedRepair", "QuestSkillBtn"})},
+      {"town portal skill greyed", [] { return in_game([](InGameView& v) { v.right_skill = "TP_INACTIVE"; }); }, kHud},
+      {"merc of act 5", [] { return in_game([](InGameView& v) { v.merc_key = "MERC_A5"; }); }, kHud},
+      {"waypoint panel", [] { return in_game([](InGameView& v) { v.left = LeftPanelKind::waypoint; v.waypoint_act = 3; }); },
+       left_panel_and({"WaypointLabel", "WaypointTabs", "LeftPanel"})},
+      {"stash and inventory",
+       [] {
+         return in_game([](InGameView& v) {
+           v.left = LeftPanelKind::stash;
+           v.inventory_open = true;
+         });
+       },
+       left_panel_and({"CubeInventory", "LeftPanel", "RightPanel", "GoldBtnInventory", "GoldBtnStash", "GoldNone",
+                "EmptyStashSlot", "TabIndicator", "DepositBtn", "InventoryBackground", "WeaponTabs"})},
+      {"cube open", [] { return in_game([](InGameView& v) { v.left = LeftPanelKind::cube; }); },
+       left_panel_and({"CubeInventory", "CubeOpened", "LeftPanel", "GoldBtnStash", "EmptyStashSlot", "TabIndicator",
+                "DepositBtn"})},
+      {"vendor and inventory with gold",
+       [] {
+         return in_game([](InGameView& v) {
+           v.left = LeftPanelKind::vendor;
+           v.inventory_open = true;
+           v.inventory_gold = 123456;
+           v.weapon_set = 2;
+         });
+       },
+       left_panel_and({"LeftPanel", "RightPanel", "GoldBtnInventory", "GoldBtnVendor", "RepairBtn", "InventoryBackground",
+                "WeaponTabs"})},
+      {"game menu", [] { return in_game([](InGameView& v) { v.game_menu = true; }); }, hud_and({"SaveAndExit"})},
+      {"game menu, save and exit hovered",
+       [] { return in_game([](InGameView& v) { v.game_menu = true; }, {640, 320}); }, hud_and({"SaveAndExit"})},
+      {"death", [] { return in_game([](InGameView& v) { v.dead = true; }); }, hud_and({"YouHaveDied"})},
+      {"world objects",
+       [] { return in_game([](InGameView& v) { v.extras = {"SHRINE", "BLUE_PORTAL#2"}; }); },
+       hud_and({"ShrineArea", "TownPortal", "TownPortalReduced"})},
+      {"town portal far from the centre", [] { return in_game([](InGameView& v) { v.extras = {"BLUE_PORTAL"}; }); },
+       hud_and({"TownPortal"})},
+      {"npc menu and dialogue",
+       [] { return in_game([](InGameView& v) { v.extras = {"TALK", "CANCEL", "NPC_DIALOGUE"}; }); },
+       hud_and({"NPCMenu", "NPCDialogue"})},
+      {"chat: pickup answer", [] { return in_game([](InGameView& v) { v.extras = {"ITEM_PICKUP_ENABLED"}; }); },
+       hud_and({"ItemPickupText"})},
+      {"chat: pickup disabled", [] { return in_game([](InGameView& v) { v.extras = {"ITEM_PICKUP_DISABLED"}; }); },
+       hud_and({"ItemPickupText"})},
+      {"chat: inventory full", [] { return in_game([](InGameView& v) { v.extras = {"INVENTORY_FULL_MSG_0"}; }); },
+       hud_and({"Overburdened"})},
+      {"messages and tooltip",
+       [] {
+         return in_game([](InGameView& v) {
+           v.inventory_open = true;
+           v.extras = {"UNIDENTIFIED", "INV_KEY", "NOT_ENOUGH_GOLD", "BIND_SKILL"};
+         });
+       },
+       hud_and({"RightPanel", "GoldBtnInventory", "GoldNone", "InventoryBackground", "WeaponTabs", "Unidentified",
+                "Key", "NotEnoughGold", "SkillsExpanded"})},
+      {"loading", [] { return black_with({"LOADING"}); }, {"Loading"}},
+      {"creating game", [] { return black_with({"CREATING_GAME"}); }, {"Loading"}},
+      {"black", [] { return black_with({}); }, {}},
+      {"hero selection stand-in",
+       [] { return black_with({"PLAY_BTN", "MAIN_MENU_TOP_LEFT", "CHARACTER_STATE_ONLINE", "CHARACTER_ACTIVE"}); },
+       {"PlayBtn", "MainMenu", "OnlineStatus", "SelectedCharacter"}},
+      {"server error stand-in", [] { return black_with({"SERVER_ISSUES"}); }, {"ServerError"}},
+  };
+}
+
+}  // namespace
+
+TEST(Catalogue, EachScreenShowsExactlyItsObjects) {
+  // The screens are independent: look at them on a few threads (searches share only the
+  // read-only store), then compare in order.
+  const std::vector<Case> all = cases();
+  std::vector<std::future<std::vector<std::string>>> seen;
+  const cv::Mat warm = like_a_capture(all.front().draw(), 0);
+  ui::list_visible_objects(warm);  // loads the store and the configuration once
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const cv::Mat frame = like_a_capture(all[i].draw(), static_cast<int>(i));
+    seen.push_back(std::async(std::launch::async, [frame] { return ui::list_visible_objects(frame); }));
+  }
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const auto names = seen[i].get();
+    const std::set<std::string> got(names.begin(), names.end());
+    EXPECT_EQ(got, all[i].visible) << "screen: " << all[i].screen;
+  }
+}
+
+TEST(Catalogue, EveryEntryIsShownBySomeScreen) {
+  std::set<std::string> shown;
+  for (const Case& c : cases()) shown.insert(c.visible.begin(), c.visible.end());
+  for (const auto* o : so::all()) {
+    EXPECT_TRUE(shown.count(o->name)) << o->name;
+  }
+  EXPECT_EQ(so::all().size(), 43u);
+}
+
+TEST(Catalogue, EveryKeyHasAForgedPicture) {
+  const auto& table = grindle::forge::all_keys();
+  for (const auto* o : so::all())
+    for (const auto& k : o->ref) EXPECT_TRUE(table.contains(k)) << o->name << ": " << k;
+}
+
