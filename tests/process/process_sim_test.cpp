@@ -12,6 +12,8 @@
 #include "core/process.h"
 #include "core/process_ui.h"
 #include "core/window.h"
+#include "platform/factory.h"
+#include "platform/sim/sim_backend.h"
 #include "screen/screen.h"
 #include "sim/forge/forge.h"
 #include "sim/process_game.h"
@@ -181,6 +183,20 @@ TEST_F(ProcessSimTest, WithoutSpaceTheIntroKeepsPlaying) {
   session_->advance(100);
   game()->update();
   EXPECT_EQ(game()->screen_name(), sim::kIntroScreen);
+}
+
+TEST(SimBackEndProcess, StartingTheGameBeginsWithTheStartUpScreen) {
+  clock::VirtualSession time;
+  auto previous = platform::install(platform::create_backend("sim"));
+  EXPECT_TRUE(kill_game());
+  EXPECT_TRUE(platform::get().windows().list().empty());
+  ASSERT_TRUE(platform::get().processes().start(std::string(kInstall) + "/D2R.exe", {"-mod", "grindle"}));
+  const auto desktop = platform::simbackend::desktop_of(platform::get());
+  ASSERT_NE(desktop, nullptr);
+  const auto g = sim::running_game(*desktop);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->screen_name(), sim::kStartupScreen);
+  platform::install(std::move(previous));
 }
 
 // The program's own GameUi: the main menu is recognised by its markers in a capture.
