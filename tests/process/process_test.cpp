@@ -130,6 +130,12 @@ TEST_F(ProcessTest, SafeExitEndsTheProcessWithTheCode) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(safe_exit(3), ::testing::ExitedWithCode(3), "");
   EXPECT_EXIT(safe_exit(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        platform::install(nullptr);  // no platform: the program still ends
+        safe_exit(1);
+      },
+      ::testing::ExitedWithCode(1), "");
 }
 
 TEST_F(ProcessTest, RestartStartsTheGameWithArgumentsAndReachesTheMenu) {
