@@ -2,5 +2,14 @@
 #include <iostream>
 
 #include "core/entry.h"
+#ifdef _WIN32
+#include "platform/win32/console.h"
+#endif
 
-int main() { return grindle::entry::run(grindle::entry::default_actions(), std::cin, std::cout); }
+int main() {
+#ifdef _WIN32
+  // Log lines are coloured with ANSI sequences; a Windows console needs them switched on.
+  grindle::platform::enable_console_colours();
+#endif
+  return grindle::entry::run(grindle::entry::default_actions(), std::cin, std::cout);
+}

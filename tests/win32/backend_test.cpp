@@ -82,9 +82,8 @@ TEST_F(Win32Backend, GameWindowIsFoundByTitleAndByProcess) {
   const WindowInfo* by_process = nullptr;
   for (const auto& w : windows) {
     if (!by_title && std::regex_match(w.title, title_expression)) by_title = &w;
-    if (!by_process && std::regex_match(w.process_name, process_expression) && w.client.width == TestWindow::kWidth) {
-      by_process = &w;
-    }
+    // The first window of this program: the game window, not a hidden helper of the process.
+    if (!by_process && std::regex_match(w.process_name, process_expression)) by_process = &w;
   }
   ASSERT_NE(by_title, nullptr);
   ASSERT_NE(by_process, nullptr);
@@ -100,7 +99,7 @@ TEST_F(Win32Backend, GameWindowIsFoundByTitleAndByProcess) {
   EXPECT_GE(by_title->client.x, outer.left);
 }
 
-TEST_F(Win32Backend, WindowsAreListedFrontToBack) {
+TEST_F(Win32Backend, VisibleWindowsAreListedFrontToBack) {
   auto index_of = [&](HWND hwnd) {
     const auto windows = backend_->windows().list();
     for (std::size_t i = 0; i < windows.size(); ++i) {
@@ -120,6 +119,11 @@ TEST_F(Win32Backend, WindowsAreListedFrontToBack) {
   game = index_of(window_->hwnd());
   probe = index_of(other.hwnd());
   EXPECT_LT(game, probe);
+
+  ShowWindow(other.hwnd(), SW_HIDE);
+  EXPECT_EQ(index_of(other.hwnd()), -1) << "a hidden window is listed";
+  ShowWindow(other.hwnd(), SW_SHOWNOACTIVATE);
+  EXPECT_GE(index_of(other.hwnd()), 0);
 }
 
 TEST_F(Win32Backend, AHungWindowDoesNotBlockTheList) {

@@ -128,8 +128,8 @@ class DuplicationCapture final : public ScreenCapture {
     const auto* base = static_cast<const std::uint8_t*>(mapped.pData);
     const int sx = area.x - o.rect.x, sy = area.y - o.rect.y;
     for (int y = 0; y < area.height; ++y) {
-      const std::uint8_t* src = base + static_cast<std::size_t>(sy + y) * mapped.RowPitch + sx * 4;
-      std::uint8_t* dst = out.pixels.data() + static_cast<std::size_t>(dy + y) * out.stride + dx * 4;
+      const std::uint8_t* src = base + static_cast<std::size_t>(sy + y) * mapped.RowPitch + static_cast<std::size_t>(sx) * 4;
+      std::uint8_t* dst = out.pixels.data() + static_cast<std::size_t>((dy + y) * out.stride + dx * 4);
       std::memcpy(dst, src, static_cast<std::size_t>(area.width) * 4);
       for (int x = 0; x < area.width; ++x) dst[x * 4 + 3] = 255;
     }

@@ -26,8 +26,8 @@ class GdiCapture final : public ScreenCapture {
     GdiFlush();
     const auto* src = static_cast<const std::uint8_t*>(bits_);
     for (int y = 0; y < area.height; ++y) {
-      std::uint8_t* dst = out.pixels.data() + static_cast<std::size_t>(dy + y) * out.stride + dx * 4;
-      std::memcpy(dst, src + static_cast<std::size_t>(y) * width_ * 4, static_cast<std::size_t>(area.width) * 4);
+      std::uint8_t* dst = out.pixels.data() + static_cast<std::size_t>((dy + y) * out.stride + dx * 4);
+      std::memcpy(dst, src + static_cast<std::size_t>(y * width_ * 4), static_cast<std::size_t>(area.width) * 4);
       for (int x = 0; x < area.width; ++x) dst[x * 4 + 3] = 255;
     }
     return true;

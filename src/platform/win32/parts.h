@@ -54,6 +54,7 @@ class Win32Mouse final : public Mouse {
 
 class Win32Windows final : public Windows {
  public:
+  // The visible top-level windows, front to back.
   std::vector<WindowInfo> list() override;
   bool set_topmost(WindowHandle window, bool topmost) override;
 };

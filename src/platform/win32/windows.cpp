@@ -55,7 +55,10 @@ std::vector<WindowInfo> Win32Windows::list() {
   std::vector<WindowInfo> out;
   out.reserve(handles.size());
   for (HWND hwnd : handles) {
-    if (!IsWindow(hwnd)) continue;  // closed meanwhile
+    // Hidden windows (input-method and message windows, helpers of every program) have no
+    // picture to capture; a window spec naming only the game's process would otherwise find
+    // its hidden input-method window first.
+    if (!IsWindowVisible(hwnd)) continue;
     WindowInfo info;
     info.handle = static_cast<WindowHandle>(reinterpret_cast<std::uintptr_t>(hwnd));
     info.title = title_of(hwnd);
