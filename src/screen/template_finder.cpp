@@ -270,6 +270,8 @@ bool left_strip_is_black(const cv::Mat& img, int strip_width, double limit) {
 }
 
 std::vector<TemplateMatch> search_all(const Ref& ref, const cv::Mat& inp_img, const SearchParams& params) {
+  // A blacked-out place scores 0, so a threshold of 0 or less would find it again and again.
+  if (!(params.threshold > 0)) throw std::invalid_argument("search_all needs a positive threshold");
   const std::vector<Template> templates = resolve(ref);
   cv::Mat work = inp_img.clone();
   std::vector<TemplateMatch> hits;
