@@ -108,6 +108,8 @@ TEST(SingleMatch, RegionOverTheEdgeIsCutAndCentreRoundsHalfToEven) {
   const tf::TemplateMatch m = tf::search(tpl, img, {.roi = cv::Rect(0, 0, 5000, 5000)});
   ASSERT_TRUE(m.valid);
   EXPECT_EQ(m.center, cv::Point(12, 12));  // 10 + 2.5 rounds to 12
+  // A region starting left of or above the image is cut the same way; positions stay in the image.
+  EXPECT_EQ(tf::search(tpl, img, {.roi = cv::Rect(-20, -20, 60, 60)}).region, cv::Rect(10, 10, 5, 5));
   const cv::Mat tpl7 = textured(7, 7, 7);
   paste(img, tpl7, 10, 100);
   EXPECT_EQ(tf::search(tpl7, img).center, cv::Point(14, 104));  // 13.5 -> 14, 103.5 -> 104
