@@ -2,6 +2,7 @@
 #include "gnip/rules.h"
 
 #include "core/logger.h"
+#include "gnip/expression_ops.h"
 #include "gnip/lexer.h"
 
 #include <fmt/format.h>
@@ -99,7 +100,7 @@ bool RuleSet::add_rule(std::string_view line, const std::string& file, int line_
         r.gold_error = "[gold] must be followed by a comparison with a number";
       } else {
         r.gold_op = static_cast<int>(tokens[i + 1].type);
-        r.gold_number = static_cast<long long>(tokens[i + 2].number);
+        r.gold_number = detail::to_integer(tokens[i + 2].number);
       }
       break;
     }
@@ -129,7 +130,7 @@ bool RuleSet::add_rule(std::string_view line, const std::string& file, int line_
     for (size_t i = stat_begin; i < stat_end; ++i) {
       if (tokens[i].type != TokenType::KeywordNTIPAliasStat || tokens[i].value != "194") continue;
       if (i + 2 < stat_end && tokens[i + 2].is_number()) {
-        const long long n = static_cast<long long>(tokens[i + 2].number);
+        const long long n = detail::to_integer(tokens[i + 2].number);
         const TokenType op = tokens[i + 1].type;
         bool wants = (n > 0 && !(n == 1 && op == TokenType::LT)) || (n == 0 && op == TokenType::GT);
         r.socket_wish = wants ? 1 : -1;
