@@ -198,6 +198,14 @@ void RuleSet::finish() {
   for (Index* ix : {&keep_, &id_, &pickup_, &pickup_white_, &pickup_gray_}) ix->clear(rules_.size());
   gold_rules_.clear();
   first_idname_ = -1;
+  keep_pred_.clear();
+  pickup_pred_.clear();
+  keep_pred_.reserve(rules_.size());
+  pickup_pred_.reserve(rules_.size());
+  for (const Rule& r : rules_) {
+    keep_pred_.push_back(r.expr.transpiled);
+    pickup_pred_.push_back(r.expr.should_pickup);
+  }
   for (int i = 0; i < static_cast<int>(rules_.size()); ++i) {
     const Rule& r = rules_[static_cast<size_t>(i)];
     keep_.add(i, r.expr.transpiled);
@@ -261,7 +269,7 @@ Decision RuleSet::should_keep(const ItemRecord& item) const {
   Decision d{false, ""};
   walk(keep_, p, nullptr, [&](int i) {
     const Rule& r = rules_[static_cast<size_t>(i)];
-    if (!r.expr.transpiled.test(p)) return false;
+    if (!keep_pred_[static_cast<size_t>(i)].test(p)) return false;
     d = {true, r.expr.raw};
     return true;
   });
@@ -319,7 +327,7 @@ Decision RuleSet::should_pickup(const ItemRecord& item) const {
         return true;
       }
     }
-    const Predicate* test = &r.expr.should_pickup;
+    const Predicate* test = &pickup_pred_[static_cast<size_t>(i)];
     if (white || gray) {
       if ((white && r.ignore_white) || (gray && r.ignore_gray)) return false;
       if (r.mentions_ethereal && r.pickup_without_ethereal) test = &*r.pickup_without_ethereal;
