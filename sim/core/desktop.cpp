@@ -1,8 +1,12 @@
 #include "sim/core/desktop.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "core/logger.h"
@@ -423,8 +427,19 @@ void Desktop::hotkey_loop() {
 
 // ---- capture ----
 
+void Desktop::set_capture_delay(double seconds) {
+  std::lock_guard lk(m_);
+  capture_delay_ = seconds;
+}
+
 bool Desktop::capture(const platform::Rect& rect, platform::ImageBGRA& out) {
   if (rect.width <= 0 || rect.height <= 0) return false;
+  double delay = 0;
+  {
+    std::lock_guard lk(m_);
+    delay = capture_delay_;
+  }
+  if (delay > 0) clock::sleep(delay);
   out.resize(rect.width, rect.height);
   cv::Mat dst(rect.height, rect.width, CV_8UC4, out.pixels.data(), static_cast<std::size_t>(out.stride));
   dst.setTo(cv::Scalar(0, 0, 0, 255));
@@ -448,7 +463,40 @@ bool Desktop::capture(const platform::Rect& rect, platform::ImageBGRA& out) {
     cv::Mat target = dst(local(part));
     cv::cvtColor(frame(src), target, cv::COLOR_BGR2BGRA);
   }
+  std::lock_guard lk(m_);
+  if (record_count_) {
+    recorded_.push_back(RecordedFrame{clock::now(), rect, dst.clone()});
+    while (recorded_.size() > record_count_) recorded_.pop_front();
+  }
   return true;
+}
+
+void Desktop::record_frames(std::size_t count) {
+  std::lock_guard lk(m_);
+  record_count_ = count;
+  while (recorded_.size() > record_count_) recorded_.pop_front();
+}
+
+std::vector<Desktop::RecordedFrame> Desktop::recorded_frames() const {
+  std::lock_guard lk(m_);
+  return {recorded_.begin(), recorded_.end()};
+}
+
+std::vector<std::string> Desktop::save_recording(const std::string& folder) const {
+  std::vector<std::string> written;
+  std::filesystem::create_directories(folder);
+  const auto frames = recorded_frames();
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "frame_%02zu_%.3f.png", i, frames[i].time);
+    const std::string path = (std::filesystem::path(folder) / name).string();
+    if (cv::imwrite(path, frames[i].bgra)) written.push_back(path);
+  }
+  const std::string events_path = (std::filesystem::path(folder) / "events.txt").string();
+  std::ofstream out(events_path);
+  for (const InputEvent& e : events()) out << to_string(e) << "\n";
+  if (out) written.push_back(events_path);
+  return written;
 }
 
 }  // namespace grindle::sim

@@ -126,6 +126,20 @@ class Desktop {
   // Copies `rect` of the desktop (BGRA); parts outside the desktop read black (alpha 255).
   bool capture(const platform::Rect& rect, platform::ImageBGRA& out);
   void set_background(cv::Scalar bgr) { background_ = bgr; }
+  // Slow frames (a fault on demand): every capture first waits this many clock seconds.
+  void set_capture_delay(double seconds);
+
+  // ---- frame recorder: the last `count` captures with their clock time (0: off) ----
+  struct RecordedFrame {
+    double time = 0;
+    platform::Rect rect;
+    cv::Mat bgra;
+  };
+  void record_frames(std::size_t count);
+  std::vector<RecordedFrame> recorded_frames() const;
+  // Writes the frames as PNG files ("frame_00_12.345.png", oldest first) and every recorded
+  // input event ("events.txt") into `folder` (created when missing). Returns the files written.
+  std::vector<std::string> save_recording(const std::string& folder) const;
 
  private:
   struct Hotkey {
@@ -153,6 +167,9 @@ class Desktop {
   std::set<platform::Button> buttons_down_;
   bool drop_input_ = false;
   std::vector<InputEvent> events_;
+  double capture_delay_ = 0;
+  std::size_t record_count_ = 0;
+  std::deque<RecordedFrame> recorded_;
 
   std::map<platform::HotkeyId, Hotkey> hotkeys_;
   platform::HotkeyId next_hotkey_ = 1;

@@ -13,6 +13,7 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
   if (options_.virtual_clock) clock_ = std::make_unique<clock::VirtualSession>();
   random::set_seed(options_.seed);
   desktop_ = std::make_shared<Desktop>(options_.desktop);
+  desktop_->record_frames(options_.record_frames);
   GameOptions go;
   go.seed = options_.seed;
   go.realism = options_.realism;

@@ -35,6 +35,9 @@ struct SessionOptions {
   // The program's left-click guard (needs config/ and the INVENTORY_GOLD_BTN template); off by
   // default so tests without a configuration can click anywhere.
   bool click_guard = false;
+  // Keep the last N captures (the frame recorder); save them with save_recording() when a test
+  // fails: if (HasFailure()) s.save_recording("failure_frames");
+  std::size_t record_frames = 0;
 };
 
 class Session {
@@ -68,6 +71,9 @@ class Session {
 
   // Fires a registered global hotkey and waits until its action returned.
   bool fire_hotkey(const std::string& combination, bool wait = true);
+
+  // Writes the recorded frames and the input events into `folder`; returns the files.
+  std::vector<std::string> save_recording(const std::string& folder) const { return desktop_->save_recording(folder); }
 
   // The client-area origin in desktop pixels.
   platform::Point client_origin() const;

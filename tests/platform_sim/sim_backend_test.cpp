@@ -138,3 +138,52 @@ TEST(SimBackend, RealismIsDeterministicForASeedAndKeepsFramesClose) {
 }
 
 }  // namespace
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "screen/screen.h"
+#include "utils/clock.h"
+
+namespace {
+TEST(SimBackend, FrameRecorderKeepsTheLastCapturesAndSavesThemWithTheEvents) {
+  sim::testing::SessionOptions o;
+  o.record_frames = 2;
+  Session s(o);
+  for (int i = 0; i < 3; ++i) {
+    platform::get().keyboard().send("f" + std::to_string(i + 1));
+    grindle::screen::grab(true);
+    s.advance(0.1);
+  }
+  auto frames = s.desktop().recorded_frames();
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_NEAR(frames[0].time, 0.1, 1e-9);
+  EXPECT_NEAR(frames[1].time, 0.2, 1e-9);
+  EXPECT_EQ(frames[1].bgra.size(), cv::Size(1280, 720));
+  const auto dir = std::filesystem::temp_directory_path() / ("grindle-rec-" + std::to_string(::getpid()));
+  auto files = s.save_recording(dir.string());
+  EXPECT_EQ(files.size(), 3u);
+  std::ifstream ev(dir / "events.txt");
+  std::string first;
+  std::getline(ev, first);
+  EXPECT_EQ(first, "0.000 key_down f1 (960, 540)");
+  std::filesystem::remove_all(dir);
+}
+}  // namespace
+
+namespace {
+TEST(SimBackend, SlowFramesAndDroppedInputOnDemand) {
+  Session s;
+  s.desktop().set_capture_delay(0.25);
+  const double t0 = grindle::clock::now();
+  grindle::screen::grab(true);
+  EXPECT_NEAR(grindle::clock::now() - t0, 0.25, 1e-9);
+  s.desktop().set_capture_delay(0);
+  s.desktop().set_drop_input(true);
+  platform::get().keyboard().send("esc");
+  EXPECT_TRUE(s.saw_key_down("esc")) << "recorded";
+  EXPECT_EQ(s.game().with_state([](sim::State& st) { return st.last_key; }), "") << "but not delivered";
+}
+}  // namespace

@@ -81,6 +81,10 @@ class X11 : public ::testing::Test {
     EXPECT_TRUE(listed) << "the test window never appeared in the window list";
     v->focus();
     v->present(img);
+    EXPECT_TRUE(eventually([&] {
+      v->poll();
+      return v->focused();
+    })) << "the test window never got the keyboard focus";
     return v;
   }
 
@@ -137,10 +141,14 @@ TEST_F(X11, TestWindowIsFoundByTitleAndProcessWithItsClientOrigin) {
   grindle::screen::reset_for_tests();
   grindle::screen::configure(grindle::screen::Settings{});
   ASSERT_TRUE(grindle::screen::detect_window_once());
-  cv::Mat grabbed = grindle::screen::grab(true);
-  ASSERT_EQ(grabbed.size(), cv::Size(1280, 720));
-  EXPECT_EQ(grabbed.at<cv::Vec3b>(0, 0), cv::Vec3b(0, 0, 0));
-  EXPECT_EQ(grabbed.at<cv::Vec3b>(719, 1279), cv::Vec3b(255, 4 * 60 + (719 & 15), 719 & 0xff));
+  cv::Mat grabbed;
+  const cv::Vec3b corner(255, 4 * 60 + (719 & 15), 719 & 0xff);
+  EXPECT_TRUE(eventually([&] {
+    v->poll();  // redraws on expose
+    grabbed = grindle::screen::grab(true);
+    return grabbed.size() == cv::Size(1280, 720) && grabbed.at<cv::Vec3b>(0, 0) == cv::Vec3b(0, 0, 0) &&
+           grabbed.at<cv::Vec3b>(719, 1279) == corner && grabbed.at<cv::Vec3b>(100, 300) == cv::Vec3b(44, 64, 100);
+  }));
   grindle::screen::reset_for_tests();
   platform::install(nullptr);
 }
@@ -223,6 +231,8 @@ TEST_F(X11, GrabbedHotkeyFiresWithAndWithoutCapsLockAndATakenKeyIsRefused) {
   std::atomic<int> fired{0};
   auto id = backend_->keyboard().add_hotkey("ctrl + f9", [&] { ++fired; });
   ASSERT_TRUE(id.has_value());
+  EXPECT_FALSE(backend_->keyboard().add_hotkey("f9 + Ctrl", [] {}).has_value()) << "registered twice";
+  EXPECT_FALSE(backend_->keyboard().add_hotkey("f9 + f10", [] {}).has_value()) << "two keys that are not modifiers";
   backend_->keyboard().send("ctrl + f9");
   EXPECT_TRUE(eventually([&] { return fired.load() == 1; }));
   backend_->keyboard().send("f9");  // without ctrl: not the hotkey
@@ -277,6 +287,52 @@ TEST_F(X11, ProcessesStartWithAnArgumentVectorAndEndByImageName) {
   std::filesystem::remove(marker);
   EXPECT_FALSE(p.start("/nonexistent/program", {}));
   std::filesystem::remove(exe);
+}
+
+}  // namespace
+
+#include "input/custom_mouse.h"
+
+namespace {
+
+TEST_F(X11, TheSimulatedGameInItsOwnWindowIsPlayedThroughTheBackEnd) {
+  // grindle-sim under a name of its own (so terminating it touches nothing else).
+  const std::string name = "D2R-" + std::to_string(getpid()) + ".exe";
+  const std::filesystem::path link = std::filesystem::temp_directory_path() / name;
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink(GRINDLE_SIM_EXE, link);
+  auto& procs = backend_->processes();
+  ASSERT_TRUE(procs.start(link.string(), {"--clean", "--fps", "60"}));
+  platform::WindowInfo game;
+  ASSERT_TRUE(eventually([&] {
+    for (const auto& w : backend_->windows().list())
+      if (w.title == kTitle && w.process_name == name) {
+        game = w;
+        return true;
+      }
+    return false;
+  })) << "grindle-sim's window did not appear";
+  EXPECT_EQ(game.client.width, 1280);
+
+  platform::install(std::move(backend_));
+  grindle::screen::reset_for_tests();
+  grindle::screen::Settings st;
+  st.process_name_regex = "D2R-\\d+\\.exe";
+  grindle::screen::configure(st);
+  ASSERT_TRUE(grindle::screen::detect_window_once());
+  grindle::custom_mouse::set_click_guard(std::nullopt);
+  grindle::custom_mouse::mouse::move(grindle::screen::convert_screen_to_monitor(cv::Point(700, 600)), true, 0);
+  // The test card draws a red cross at the cursor.
+  EXPECT_TRUE(eventually([&] { return grindle::screen::grab(true).at<cv::Vec3b>(600, 700) == cv::Vec3b(0, 0, 255); }));
+  EXPECT_EQ(platform::get().processes().terminate(name), 1);
+  EXPECT_TRUE(eventually([&] {
+    for (const auto& w : platform::get().windows().list())
+      if (w.process_name == name) return false;
+    return true;
+  }));
+  std::filesystem::remove(link);
+  grindle::screen::reset_for_tests();
+  platform::install(nullptr);
 }
 
 }  // namespace

@@ -183,6 +183,7 @@ TEST(Grab, WindowPartlyOffTheDesktopIsClippedToBlack) {
 }  // namespace
 
 #include "core/config.h"
+#include "core/logger.h"
 
 namespace {
 TEST(ScreenSettings, ComeFromTheConfiguration) {
@@ -194,5 +195,32 @@ TEST(ScreenSettings, ComeFromTheConfiguration) {
   EXPECT_EQ(s.title_regex, std::optional<std::string>("Diablo II: Resurrected"));
   EXPECT_EQ(s.process_name_regex, std::optional<std::string>("D2R.exe"));
   EXPECT_EQ(s.client_area_offset, cv::Point(0, 0));
+}
+}  // namespace
+
+#include <fstream>
+
+namespace {
+int count_in_log(const std::string& text) {
+  std::ifstream f(grindle::logger::kLogFile);
+  std::string line;
+  int n = 0;
+  while (std::getline(f, line)) n += line.find(text) != std::string::npos;
+  return n;
+}
+
+TEST(WindowPosition, TheSameCornerAgainLogsNothingAndChangesNothing) {
+  Session s(at(100, 50, false));
+  screen::set_window_position(100, 50);
+  const int before = count_in_log("Set offsets: left 100px, top 50px");
+  ASSERT_GE(before, 1);
+  screen::set_window_position(100, 50);
+  screen::detect_window_once();
+  EXPECT_EQ(count_in_log("Set offsets: left 100px, top 50px"), before);
+  const int moved_before = count_in_log("Set offsets: left 101px, top 50px");
+  s.move_window({101, 50});
+  screen::detect_window_once();
+  EXPECT_EQ(count_in_log("Set offsets: left 101px, top 50px"), moved_before + 1);
+  EXPECT_EQ(screen::convert_screen_to_monitor(cv::Point(0, 0)), cv::Point(111, 60));
 }
 }  // namespace

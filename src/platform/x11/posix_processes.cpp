@@ -21,7 +21,13 @@ std::string lower(std::string s) {
   return s;
 }
 
-bool ends_with_exe(const std::string& s) { return s.size() > 4 && lower(s.substr(s.size() - 4)) == ".exe"; }
+// A Windows program (a PE file starts with "MZ"); it runs through Wine here.
+bool is_windows_program(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  char magic[2] = {0, 0};
+  f.read(magic, 2);
+  return f.gcount() == 2 && magic[0] == 'M' && magic[1] == 'Z';
+}
 
 bool is_zombie(std::uint32_t pid) {
   std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
@@ -71,8 +77,7 @@ class PosixProcesses : public platform::Processes {
   bool start(const std::string& executable, const std::vector<std::string>& arguments,
              const std::string& working_directory) override {
     std::vector<std::string> argv;
-    // A Windows program (the game) runs through Wine on this system.
-    if (ends_with_exe(executable)) argv.push_back("wine");
+    if (is_windows_program(executable)) argv.push_back("wine");
     argv.push_back(executable);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return spawn(argv, working_directory);

@@ -9,6 +9,12 @@ std::mutex g_err_mutex;
 std::map<::Display*, int> g_errors;
 std::once_flag g_once;
 
+// Xlib ends the process after this returns; say why in one clear line first.
+int on_io_error(::Display* dpy) {
+  log(LogLevel::error, std::string("The connection to the X server '") + DisplayString(dpy) + "' was lost; ending.");
+  return 0;
+}
+
 int on_x_error(::Display* dpy, XErrorEvent* e) {
   std::lock_guard lk(g_err_mutex);
   g_errors[dpy] = e->error_code;
@@ -20,6 +26,7 @@ void init_xlib() {
   std::call_once(g_once, [] {
     XInitThreads();
     XSetErrorHandler(on_x_error);
+    XSetIOErrorHandler(on_io_error);
   });
 }
 

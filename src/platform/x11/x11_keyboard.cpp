@@ -44,8 +44,13 @@ class X11Keyboard : public platform::Keyboard {
     auto r = keys::parse(combo);
     if (!r.ok() || r.keys.empty()) return false;
     std::lock_guard lk(c_->mutex);
-    for (const auto& k : r.keys)
-      if (!fake_key(*c_, keysym_for(k), true)) return false;
+    for (std::size_t i = 0; i < r.keys.size(); ++i) {
+      if (fake_key(*c_, keysym_for(r.keys[i]), true)) continue;
+      // No key for it in this keymap: let go of what is already down, so nothing stays held.
+      for (std::size_t j = i; j-- > 0;) fake_key(*c_, keysym_for(r.keys[j]), false);
+      XFlush(c_->dpy);
+      return false;
+    }
     XFlush(c_->dpy);
     return true;
   }
@@ -85,8 +90,11 @@ class X11Keyboard : public platform::Keyboard {
     auto r = keys::parse(combo);
     if (!r.ok() || r.keys.empty() || !callback) return std::nullopt;
     if (!ensure_thread()) return std::nullopt;
-    // The last non-modifier key is the key; every other key is a modifier.
+    // The one key that is not a modifier is the key (the last one when all are modifiers);
+    // every other key is a modifier.
     std::string key = r.keys.back();
+    for (const auto& k : r.keys)
+      if (!modifier_mask(k)) key = k;
     unsigned int mods = 0;
     for (const auto& k : r.keys) {
       if (k == key) continue;
@@ -100,6 +108,8 @@ class X11Keyboard : public platform::Keyboard {
     std::lock_guard lk(hk_->mutex);
     const KeyCode code = XKeysymToKeycode(hk_->dpy, keysym_for(key));
     if (!code) return std::nullopt;
+    for (const auto& [other, g] : grabs_)
+      if (g.code == code && g.mods == mods) return std::nullopt;  // already registered here
     reset_error(hk_->dpy);
     for (unsigned int v : kLockVariants) XGrabKey(hk_->dpy, code, mods | v, hk_->root, False, GrabModeAsync, GrabModeAsync);
     XSync(hk_->dpy, False);

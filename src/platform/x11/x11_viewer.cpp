@@ -19,6 +19,7 @@ struct Viewer::Impl {
   int w = 0, h = 0;
   std::vector<std::uint8_t> pixels;  // BGRX rows, w * 4 bytes each
   Atom wm_delete = 0;
+  bool focused = false;
 
   Impl(const std::string& title, int width, int height, const std::string& name) : c(name), w(width), h(height) {
     std::lock_guard lk(c.mutex);
@@ -133,6 +134,8 @@ std::vector<ViewerEvent> Viewer::poll() {
         out.push_back(v);
         break;
       }
+      case FocusIn: impl_->focused = true; break;
+      case FocusOut: impl_->focused = false; break;
       case ClientMessage:
         if (static_cast<Atom>(ev.xclient.data.l[0]) == impl_->wm_delete) {
           v.kind = ViewerEvent::Kind::closed;
@@ -152,6 +155,11 @@ bool Viewer::wait(int timeout_ms) {
   }
   pollfd p{ConnectionNumber(impl_->c.dpy), POLLIN, 0};
   return ::poll(&p, 1, timeout_ms) > 0;
+}
+
+bool Viewer::focused() const {
+  std::lock_guard lk(impl_->c.mutex);
+  return impl_->focused;
 }
 
 void Viewer::focus() {

@@ -37,8 +37,9 @@ class Viewer {
   // Waits up to timeout_ms for X activity on the window's connection (an OS wait, for the
   // viewer's own loop); true when something arrived.
   bool wait(int timeout_ms);
-  // Asks for the keyboard focus.
+  // Asks for the keyboard focus; focused() tells (from the events seen by poll()) whether it has it.
   void focus();
+  bool focused() const;
 
  private:
   struct Impl;
