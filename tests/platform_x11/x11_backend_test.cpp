@@ -225,6 +225,19 @@ TEST_F(X11, XTestMouseAndKeysArriveInTheWindow) {
     if (e.kind == ViewerEvent::Kind::key_down) kseen.push_back(e.key);
   const std::vector<std::string> kwant = {"shift", "a", "f11", "b", "/"};
   EXPECT_EQ(kseen, kwant);
+
+  // Characters without a key of their own arrive as their keysyms (Latin-1 and beyond).
+  EXPECT_TRUE(kb.write("\xC3\xA9\xE2\x82\xAC"));  // e-acute, euro sign
+  auto uni = collect(*v, [](const auto& all) {
+    int downs = 0;
+    for (const auto& e : all) downs += e.kind == ViewerEvent::Kind::key_down;
+    return downs >= 2;
+  });
+  std::vector<unsigned long> syms;
+  for (const auto& e : uni)
+    if (e.kind == ViewerEvent::Kind::key_down) syms.push_back(e.keysym);
+  EXPECT_EQ(syms, (std::vector<unsigned long>{0xe9, 0x10020ac}));
+  EXPECT_FALSE(kb.write("\xC3"));  // a cut-off sequence
 }
 
 TEST_F(X11, GrabbedHotkeyFiresWithAndWithoutCapsLockAndATakenKeyIsRefused) {
