@@ -73,7 +73,12 @@ void set_exit_function(std::function<void(int)> exit_function) {
 }
 
 void safe_exit(int error_code) {
-  kill_game();
+  // Ending the program must not fail because the game cannot be reached.
+  try {
+    if (platform::has_backend()) kill_game();
+  } catch (const std::exception& e) {
+    logger::error(fmt::format("safe_exit: could not end the game: {}", e.what()));
+  }
   std::function<void(int)> exit_function;
   {
     std::lock_guard lk(g_mutex);
@@ -96,13 +101,13 @@ bool restart_game(const std::string& d2r_path, const std::string& launch_options
   const auto& main_menu_visible = need(ui.main_menu_visible, "main_menu_visible");
   const auto& send_key = ui.send_key;
 
-  kill_game(bounds);
+  if (!kill_game(bounds)) return false;  // a second game would not start beside it
   wait(1.0, 1.5);
 
   std::string executable = d2r_path;
   if (!executable.empty() && executable.back() != '/' && executable.back() != '\\') executable += '/';
   executable += kGameImage;
-  logger::info(fmt::format("Starting {}", executable));  // the launch options may hold a password
+  logger::info(fmt::format("Starting {}", executable));  // never the launch options: they may hold a password
   if (!platform::get().processes().start(executable, platform::split_command_line(launch_options), d2r_path)) {
     logger::error(fmt::format("Could not start {}", executable));
     return false;

@@ -50,7 +50,7 @@ void set_exit_function(std::function<void(int)> exit_function);
 
 // (Re)starts d2r_path + "/D2R.exe" with the launch options (split into arguments the way the game's
 // own command line is; they may hold the account's password and are never logged) and brings it to
-// the main menu. False when the game cannot be started, its window does not appear within
+// the main menu. False when a running game cannot be ended, the game cannot be started, its window does not appear within
 // bounds.window_wait_seconds, or the main menu has not shown after 5 more space taps.
 bool restart_game(const std::string& d2r_path, const std::string& launch_options);
 bool restart_game(const std::string& d2r_path, const std::string& launch_options, const GameUi& ui,

@@ -1,5 +1,10 @@
 #include "gnip/item_record.h"
 
+#include "gnip/aliases.h"
+#include "items/item_data.h"
+
+#include <charconv>
+
 namespace grindle::gnip {
 
 namespace {
@@ -77,6 +82,19 @@ nlohmann::json ItemRecord::to_json() const {
   j["NTIPAliasStat"] = NTIPAliasStat ? nlohmann::json(*NTIPAliasStat) : nlohmann::json();
   j["NTIPAliasFlag"] = NTIPAliasFlag;
   return j;
+}
+
+std::vector<int> type_numbers_of(const std::string& display_name) {
+  std::vector<int> out;
+  const auto& data = item_data::GNIP_ITEM_TYPE_DATA();
+  auto it = data.find(display_name);
+  if (it == data.end()) return out;
+  for (const auto& word : it->second) {
+    const std::string* v = NTIPAliasType().find(word);
+    int n = 0;
+    if (v && std::from_chars(v->data(), v->data() + v->size(), n).ec == std::errc()) out.push_back(n);
+  }
+  return out;
 }
 
 }  // namespace grindle::gnip

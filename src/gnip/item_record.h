@@ -30,4 +30,8 @@ struct ItemRecord {
   nlohmann::json to_json() const;
 };
 
+// The rule type numbers of an item by its display name ("Ring" -> 10, 52), most specific first;
+// empty for a name the item data does not know. For the readers that fill NTIPAliasType.
+std::vector<int> type_numbers_of(const std::string& display_name);
+
 }  // namespace grindle::gnip

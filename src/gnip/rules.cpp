@@ -1,3 +1,4 @@
+// One rule made ready for the questions, the rule index, and the three questions.
 #include "gnip/rules.h"
 
 #include "core/logger.h"
@@ -6,27 +7,13 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <fstream>
-#include <mutex>
 #include <stdexcept>
-#include <system_error>
 
 namespace grindle::gnip {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string strip(const std::string& s) {
-  const char* ws = " \t\r\n\v\f";
-  size_t b = s.find_first_not_of(ws);
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(ws) - b + 1);
-}
-
-bool ends_with(const std::string& s, const std::string& suffix) {
-  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 size_t count_of(const std::string& s, const std::string& what) {
   size_t n = 0;
@@ -35,126 +22,53 @@ size_t count_of(const std::string& s, const std::string& what) {
 }
 
 // The path below "config/" with forward slashes, or the path as given.
-std::string display_path(const fs::path& p) {
-  std::string s = p.lexically_normal().generic_string();
-  for (const std::string marker : {"config/"}) {
-    size_t at = s.rfind(marker);
-    if (at != std::string::npos && (at == 0 || s[at - 1] == '/')) return s.substr(at + marker.size());
-  }
-  return s;
-}
 
 bool is_and_or(TokenType t) { return t == TokenType::AND || t == TokenType::OR; }
 
 // The property section without its tests of the ethereal flag, and without the operator that
-// joined each to the rest.
-std::vector<Token> without_ethereal(std::vector<Token> t) {
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (size_t i = 0; i + 2 < t.size(); ++i) {
-      if (t[i].type == TokenType::KeywordNTIPAliasFlag &&
-          (t[i + 1].type == TokenType::EQ || t[i + 1].type == TokenType::NE) &&
-          t[i + 2].type == TokenType::ValueNTIPAliasFlag && t[i + 2].value == "ethereal") {
-        size_t from = i, to = i + 3;
-        if (i > 0 && is_and_or(t[i - 1].type))
-          from = i - 1;
-        else if (to < t.size() && is_and_or(t[to].type))
-          ++to;
-        t.erase(t.begin() + static_cast<long>(from), t.begin() + static_cast<long>(to));
-        changed = true;
-        break;
-      }
-    }
-  }
-  // Tidy what the removal left: empty parentheses and dangling operators.
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (size_t i = 0; i < t.size(); ++i) {
-      bool drop_pair = t[i].type == TokenType::LPAREN && i + 1 < t.size() && t[i + 1].type == TokenType::RPAREN;
-      if (drop_pair) {
-        t.erase(t.begin() + static_cast<long>(i), t.begin() + static_cast<long>(i) + 2);
-        changed = true;
-        break;
-      }
-      if (is_and_or(t[i].type)) {
-        bool at_edge = i == 0 || i + 1 == t.size() || t[i - 1].type == TokenType::LPAREN ||
-                       t[i - 1].type == TokenType::NOTIFICATION;
-        bool before_close = i + 1 < t.size() && (t[i + 1].type == TokenType::RPAREN || is_and_or(t[i + 1].type));
-        if (at_edge || before_close) {
-          t.erase(t.begin() + static_cast<long>(i));
-          changed = true;
-          break;
-        }
-      }
-    }
-  }
-  return t;
-}
-
-// fnmatch-style match of one path component: * ? [set] [!set].
-bool match_component(const char* p, const char* s) {
-  for (; *p; ++p, ++s) {
-    if (*p == '*') {
-      while (p[1] == '*') ++p;
-      if (!p[1]) return true;
-      for (const char* t = s; *t; ++t)
-        if (match_component(p + 1, t)) return true;
-      return match_component(p + 1, s + std::char_traits<char>::length(s));
-    }
-    if (!*s) return false;
-    if (*p == '?') continue;
-    if (*p == '[') {
-      const char* q = p + 1;
-      bool negate = *q == '!';
-      if (negate) ++q;
-      bool found = false;
-      const char* start = q;
-      while (*q && (*q != ']' || q == start)) {
-        if (q[1] == '-' && q[2] && q[2] != ']') {
-          found = found || (*s >= q[0] && *s <= q[2]);
-          q += 3;
-        } else {
-          found = found || *s == *q;
-          ++q;
-        }
-      }
-      if (!*q) {  // no closing bracket: a literal "["
-        if (*s != '[') return false;
-        continue;
-      }
-      if (found == negate) return false;
-      p = q;
+// joined each to the rest (the one before it, or the one after it when it comes first).
+// One pass, then one tidying pass for what the removal left: empty parentheses and dangling
+// operators. Linear in the rule's length.
+std::vector<Token> without_ethereal(const std::vector<Token>& t) {
+  std::vector<Token> cut;
+  cut.reserve(t.size());
+  bool drop_next_operator = false;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (i + 2 < t.size() && t[i].type == TokenType::KeywordNTIPAliasFlag &&
+        (t[i + 1].type == TokenType::EQ || t[i + 1].type == TokenType::NE) &&
+        t[i + 2].type == TokenType::ValueNTIPAliasFlag && t[i + 2].value == "ethereal") {
+      if (!cut.empty() && is_and_or(cut.back().type))
+        cut.pop_back();
+      else
+        drop_next_operator = true;
+      i += 2;
       continue;
     }
-    if (*p != *s) return false;
-  }
-  return !*s;
-}
-
-std::vector<std::string> components(const std::string& path) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (char c : path) {
-    if (c == '/' || c == '\\') {
-      if (!cur.empty() && cur != ".") out.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
+    if (drop_next_operator && is_and_or(t[i].type)) {
+      drop_next_operator = false;
+      continue;
     }
+    drop_next_operator = false;
+    cut.push_back(t[i]);
   }
-  if (!cur.empty() && cur != ".") out.push_back(cur);
+  std::vector<Token> out;
+  out.reserve(cut.size());
+  for (auto& tok : cut) {
+    if (is_and_or(tok.type)) {
+      if (out.empty() || out.back().type == TokenType::LPAREN || out.back().type == TokenType::NOTIFICATION ||
+          is_and_or(out.back().type))
+        continue;
+    } else if (tok.type == TokenType::RPAREN) {
+      while (!out.empty() && is_and_or(out.back().type)) out.pop_back();
+      if (!out.empty() && out.back().type == TokenType::LPAREN) {
+        out.pop_back();  // "()" left by the removal
+        continue;
+      }
+    }
+    out.push_back(std::move(tok));
+  }
+  while (!out.empty() && is_and_or(out.back().type)) out.pop_back();
   return out;
-}
-
-bool match_parts(const std::vector<std::string>& pat, size_t pi, const std::vector<std::string>& path, size_t qi) {
-  if (pi == pat.size()) return qi == path.size();
-  if (pat[pi] == "**") {
-    for (size_t k = qi; k <= path.size(); ++k)
-      if (match_parts(pat, pi + 1, path, k)) return true;
-    return false;
-  }
-  if (qi == path.size()) return false;
-  return match_component(pat[pi].c_str(), path[qi].c_str()) && match_parts(pat, pi + 1, path, qi + 1);
 }
 
 fs::path g_rule_dir = kRuleFolder;
@@ -162,54 +76,7 @@ fs::path g_default_file = kDefaultRuleFile;
 
 }  // namespace
 
-std::string LineError::text() const {
-  return fmt::format("{}:{}: {}: {}: {}", file, line, code, message, rule_text);
-}
-
-bool ignore_pattern_matches(const std::string& pattern, const std::string& relative_path) {
-  auto pat = components(pattern);
-  if (pat.empty()) return false;
-  auto path = components(relative_path);
-  // Matched at any depth below the rule folder.
-  for (size_t start = 0; start < path.size(); ++start)
-    if (match_parts(pat, 0, path, start)) return true;
-  return false;
-}
-
-std::vector<fs::path> collect_rule_files(const fs::path& rule_dir) {
-  std::vector<fs::path> gnip, nip;
-  std::error_code ec;
-  if (!fs::is_directory(rule_dir, ec)) return {};
-  for (fs::recursive_directory_iterator it(rule_dir, fs::directory_options::skip_permission_denied, ec), end;
-       !ec && it != end; it.increment(ec)) {
-    if (!it->is_regular_file(ec)) continue;
-    const std::string name = it->path().filename().string();
-    if (ends_with(name, ".gnip"))
-      gnip.push_back(it->path());
-    else if (ends_with(name, ".nip"))
-      nip.push_back(it->path());
-  }
-  std::sort(gnip.begin(), gnip.end());
-  std::sort(nip.begin(), nip.end());
-  gnip.insert(gnip.end(), nip.begin(), nip.end());
-
-  std::vector<std::string> patterns;
-  std::ifstream ignore(rule_dir / ".nipignore");
-  for (std::string line; std::getline(ignore, line);) {
-    line = strip(line);
-    if (!line.empty()) patterns.push_back(line);
-  }
-  std::vector<fs::path> out;
-  for (const auto& f : gnip) {
-    const std::string rel = f.lexically_relative(rule_dir).generic_string();
-    bool skip = std::any_of(patterns.begin(), patterns.end(),
-                            [&](const std::string& p) { return ignore_pattern_matches(p, rel); });
-    if (!skip) out.push_back(f);
-  }
-  return out;
-}
-
-// ---------------------------------------------------------------- loading
+// ---------------------------------------------------------------- one rule
 
 bool RuleSet::add_rule(std::string_view line, const std::string& file, int line_number) {
   auto expr = generate_expression_object(line);
@@ -238,23 +105,32 @@ bool RuleSet::add_rule(std::string_view line, const std::string& file, int line_
     }
   }
 
-  auto sections = get_section_from_tokens(tokens);
+  // Section boundaries, without copying the tokens.
+  size_t prop_end = tokens.size(), stat_end = tokens.size();
+  for (size_t i = 0; i < tokens.size(); ++i)
+    if (tokens[i].type == TokenType::SECTIONAND) {
+      if (prop_end == tokens.size())
+        prop_end = i;
+      else {
+        stat_end = i;
+        break;
+      }
+    }
+  const size_t stat_begin = std::min(prop_end + 1, tokens.size());
   r.mentions_ethereal = raw.find("ethereal") != std::string::npos;
   if (r.mentions_ethereal) {
-    const auto& prop = sections[GNipSections::PROP];
-    for (size_t i = 0; i < prop.size(); ++i)
-      if (prop[i].type == TokenType::ValueNTIPAliasFlag && prop[i].value == "ethereal") {
-        r.ethereal_wish = (i > 0 && prop[i - 1].type == TokenType::EQ) ? 1 : -1;
+    for (size_t i = 0; i < prop_end; ++i)
+      if (tokens[i].type == TokenType::ValueNTIPAliasFlag && tokens[i].value == "ethereal") {
+        r.ethereal_wish = (i > 0 && tokens[i - 1].type == TokenType::EQ) ? 1 : -1;
         break;
       }
   }
   if (count_of(raw, "[sockets]") == 1) {
-    const auto& stat = sections[GNipSections::STAT];
-    for (size_t i = 0; i < stat.size(); ++i) {
-      if (stat[i].type != TokenType::KeywordNTIPAliasStat || stat[i].value != "194") continue;
-      if (i + 2 < stat.size() && stat[i + 2].is_number()) {
-        const long long n = static_cast<long long>(stat[i + 2].number);
-        const TokenType op = stat[i + 1].type;
+    for (size_t i = stat_begin; i < stat_end; ++i) {
+      if (tokens[i].type != TokenType::KeywordNTIPAliasStat || tokens[i].value != "194") continue;
+      if (i + 2 < stat_end && tokens[i + 2].is_number()) {
+        const long long n = static_cast<long long>(tokens[i + 2].number);
+        const TokenType op = tokens[i + 1].type;
         bool wants = (n > 0 && !(n == 1 && op == TokenType::LT)) || (n == 0 && op == TokenType::GT);
         r.socket_wish = wants ? 1 : -1;
       }
@@ -264,7 +140,7 @@ bool RuleSet::add_rule(std::string_view line, const std::string& file, int line_
   r.ignore_white = r.ethereal_wish == 1 || r.socket_wish == 1;
   r.ignore_gray = r.ethereal_wish == -1 && r.socket_wish == -1;
   if (r.mentions_ethereal) {
-    auto rest = without_ethereal(sections[GNipSections::PROP]);
+    auto rest = without_ethereal(std::vector<Token>(tokens.begin(), tokens.begin() + static_cast<long>(prop_end)));
     bool empty = std::all_of(rest.begin(), rest.end(), [](const Token& t) { return t.type == TokenType::NOTIFICATION; });
     if (empty) {
       r.pickup_without_ethereal = Predicate::constant(true);
@@ -278,56 +154,6 @@ bool RuleSet::add_rule(std::string_view line, const std::string& file, int line_
   }
   rules_.push_back(std::move(r));
   return true;
-}
-
-void RuleSet::load_file(const fs::path& path, LoadResult& result) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string shown = show_given_paths_ ? path.generic_string() : display_path(path);
-  if (!in) {
-    LineError e{shown, 0, "GNIP_0x0", "Cannot read the rule file", ""};
-    if (report_) logger::error(fmt::format("{}:GNIP_0x0:Cannot read the rule file", shown));
-    result.errors.push_back(e);
-    return;
-  }
-  int number = 0;
-  for (std::string raw_line; std::getline(in, raw_line);) {
-    ++number;
-    if (number == 1 && raw_line.rfind("\xEF\xBB\xBF", 0) == 0) raw_line.erase(0, 3);
-    const std::string line = strip(raw_line);
-    if (line.empty() || line.rfind("//", 0) == 0) continue;
-    try {
-      add_rule(line, shown, number);
-    } catch (const GNipError& e) {
-      result.errors.push_back({shown, number, e.error_code(), e.error_message(), line});
-      if (report_) logger::error(fmt::format("{}:{}:line {}", shown, e.text(), number));
-    } catch (const std::exception& e) {
-      result.errors.push_back({shown, number, "GNIP_0x0", e.what(), line});
-      if (report_) logger::error(fmt::format("{}:GNIP_0x0:{}:{}:line {}", shown, e.what(), line, number));
-    }
-  }
-}
-
-LoadResult RuleSet::load_files(const std::vector<fs::path>& files) {
-  LoadResult result;
-  for (const auto& f : files) load_file(f, result);
-  result.files = static_cast<int>(files.size());
-  finish();
-  result.rules = rules_.size();
-  if (report_)
-    logger::info(fmt::format("Loaded {} nip files with {} total expressions.", result.files, result.rules));
-  return result;
-}
-
-LoadResult RuleSet::load(const fs::path& rule_dir, const fs::path& default_file) {
-  auto files = collect_rule_files(rule_dir);
-  if (!files.empty()) return load_files(files);
-  logger::warning("No .gnip files in config/nip/, fallback to default.gnip");
-  std::error_code ec;
-  if (!fs::is_regular_file(default_file, ec))
-    throw std::runtime_error("The default rule file " + default_file.string() + " is missing");
-  LoadResult r = load_files({default_file});
-  r.used_default = true;
-  return r;
 }
 
 void RuleSet::Index::clear(size_t rules) {
@@ -358,8 +184,16 @@ void RuleSet::Index::add(int rule, const Predicate::Filter& f, uint32_t mask) {
 }
 
 void RuleSet::finish() {
-  std::stable_sort(rules_.begin(), rules_.end(),
-                   [](const Rule& a, const Rule& b) { return a.expr.raw.size() < b.expr.raw.size(); });
+  // Shortest first, equal lengths in loading order; each rule is moved once.
+  std::vector<size_t> order(rules_.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return rules_[a].expr.raw.size() < rules_[b].expr.raw.size();
+  });
+  std::vector<Rule> sorted;
+  sorted.reserve(rules_.size());
+  for (size_t i : order) sorted.push_back(std::move(rules_[i]));
+  rules_ = std::move(sorted);
   for (Index* ix : {&keep_, &id_, &pickup_, &pickup_white_, &pickup_gray_}) ix->clear(rules_.size());
   gold_rules_.clear();
   first_idname_ = -1;

@@ -50,25 +50,21 @@ bool paren_neighbour(TokenType t) {
 
 }  // namespace
 
-std::string prepare_gnip_expression(std::string_view text_in) {
-  std::string text(text_in);
-  if (text.rfind("//", 0) == 0 || text.rfind("-", 0) == 0) return {};
-  std::string s;
-  s.reserve(text.size());
-  for (char c : text) {
-    if (c == '\'') continue;
-    s += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  if (size_t c = s.find("//"); c != std::string::npos) s.erase(c);
-  auto parts = split_hash(s);
-  if (parts.size() == 3) s = parts[1].size() <= 1 ? parts[0] : parts[0] + "#" + parts[1];
-  s = strip(s);
-  if (s.empty()) return {};
-  validate_gnip_expression_syntax(s);
-  return s;
-}
+namespace {
+std::vector<Token> validated_tokens(std::string_view text);
+std::string prepare(std::string_view text_in, std::vector<Token>* tokens_out);
+}  // namespace
+
+std::string prepare_gnip_expression(std::string_view text) { return prepare(text, nullptr); }
 
 bool validate_gnip_expression_syntax(std::string_view text) {
+  validated_tokens(text);
+  return true;
+}
+
+namespace {
+// Validates and returns the tokens of the validated sections (joined by SECTIONAND).
+std::vector<Token> validated_tokens(std::string_view text) {
   const std::string s(text);
   auto parts = split_hash(s);
   std::vector<Token> tokens = create_tokens(parts[0], GNipSections::PROP);
@@ -140,8 +136,36 @@ bool validate_gnip_expression_syntax(std::string_view text) {
     if (tok.type == TokenType::ValueNTIPAliasStat)
       fail(codes::kBareStat, fmt::format("Stat '{}' must be written in brackets: [{}]", tok.value, tok.value), text);
   }
-  return true;
+  return tokens;
 }
+
+// prepare_gnip_expression, also giving the tokens of the whole prepared rule.
+std::string prepare(std::string_view text_in, std::vector<Token>* tokens_out) {
+  std::string text(text_in);
+  if (text.rfind("//", 0) == 0 || text.rfind("-", 0) == 0) return {};
+  std::string s;
+  s.reserve(text.size());
+  for (char c : text) {
+    if (c == '\'') continue;
+    s += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  if (size_t c = s.find("//"); c != std::string::npos) s.erase(c);
+  auto parts = split_hash(s);
+  if (parts.size() == 3) s = parts[1].size() <= 1 ? parts[0] : parts[0] + "#" + parts[1];
+  s = strip(s);
+  if (s.empty()) return {};
+  std::vector<Token> tokens = validated_tokens(s);
+  if (tokens_out) {
+    // The sections validated are the sections of the rule, lexed alike, unless it has more than
+    // three (the fourth and later are lexed only as part of the whole).
+    if (split_hash(s).size() <= 3)
+      *tokens_out = std::move(tokens);
+    else
+      *tokens_out = create_tokens(s);
+  }
+  return s;
+}
+}  // namespace
 
 Predicate transpile_gnip_expression(const std::vector<Token>& tokens, bool isPickUpPhase, const std::string& rule) {
   return Predicate::compile(tokens, isPickUpPhase ? Form::pickup : Form::keep, rule);
@@ -168,11 +192,10 @@ std::map<GNipSections, std::vector<Token>> get_section_from_tokens(const std::ve
 }
 
 std::optional<GNIPExpression> generate_expression_object(std::string_view text) {
-  std::string prepared = prepare_gnip_expression(text);
-  if (prepared.empty()) return std::nullopt;
   GNIPExpression e;
+  std::string prepared = prepare(text, &e.tokens);
+  if (prepared.empty()) return std::nullopt;
   e.raw = prepared;
-  e.tokens = create_tokens(prepared);
   e.transpiled = Predicate::compile(e.tokens, Form::keep, prepared);
   auto sections = get_section_from_tokens(e.tokens);
   const auto& prop = sections[GNipSections::PROP];

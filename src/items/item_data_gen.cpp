@@ -569,24 +569,23 @@ Output generate(Ctx& c) {
                                                 "Barbarian", "Druid", "Assassin"};
   for (size_t i = 0; i < class_names.size(); ++i)
     pats.push_back({"{:d} to " + class_names[i] + " Skill Levels", {"83," + std::to_string(i)}});
+  // Skill tabs as the tooltip reads them (the game's strings StrSklTabItem1..21 with the class
+  // added). Tab 8 is the rule language's own number of a tab no item shows; its line is kept so
+  // that every tab word has its line.
   const std::vector<std::pair<int, std::string>> tab_names = {
-      {0, "Bow and Crossbow"}, {1, "Passive and Magic"}, {2, "Javelin and Spear"}, {3, "Fire"},
-      {4, "Lightning"},        {5, "Cold"},              {6, "Curses"},            {7, "Poison and Bone"},
-      {8, "Necromancer Summoning"}, {9, "Paladin Combat"}, {10, "Offensive Aura"}, {11, "Defensive Aura"},
-      {12, "Barbarian Combat"}, {13, "Masteries"},       {14, "Warcries"},         {15, "Druid Summoning"},
-      {16, "Shape Shifting"},  {17, "Elemental"},        {18, "Traps"},            {19, "Shadow Disciplines"},
-      {20, "Martial Arts"},    {21, "Summoning"}};
+      {0, "Bow and Crossbow Skills"}, {1, "Passive and Magic Skills"}, {2, "Javelin and Spear Skills"},
+      {3, "Fire Skills"},             {4, "Lightning Skills"},         {5, "Cold Skills"},
+      {6, "Curses"},                  {7, "Poison and Bone Skills"},   {8, "Combat Skills"},
+      {9, "Combat Skills"},           {10, "Offensive Auras"},         {11, "Defensive Auras"},
+      {12, "Combat Skills"},          {13, "Masteries"},               {14, "Warcries"},
+      {15, "Summoning Skills"},       {16, "Shape Shifting Skills"},   {17, "Elemental Skills"},
+      {18, "Traps"},                  {19, "Shadow Disciplines"},      {20, "Martial Arts"},
+      {21, "Summoning Skills"}};
   const std::vector<int> tab_class = {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6, 6, 2};
-  for (const auto& [t, n] : tab_names) {
-    std::string name = n;
-    // "Necromancer Summoning" and the like only tell the tabs apart here; the line reads "Summoning".
-    for (const char* strip : {"Necromancer ", "Paladin ", "Barbarian ", "Druid "})
-      if (name.rfind(strip, 0) == 0) name = name.substr(std::string(strip).size());
-    if (t == 8) name = "Combat";  // unused tab number of the game, kept for its key
-    pats.push_back({"{:d} to " + name + " Skills (" + class_names[static_cast<size_t>(tab_class[static_cast<size_t>(t)])] +
+  for (const auto& [t, name] : tab_names)
+    pats.push_back({"{:d} to " + name + " (" + class_names[static_cast<size_t>(tab_class[static_cast<size_t>(t)])] +
                         " Only)",
                     {"188," + std::to_string(t)}});
-  }
   const std::map<std::string, std::string> class_of = {{"ama", "Amazon"},    {"sor", "Sorceress"},
                                                        {"nec", "Necromancer"}, {"pal", "Paladin"},
                                                        {"bar", "Barbarian"}, {"dru", "Druid"},

@@ -3,6 +3,7 @@
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <cmath>
 #include <ctime>
@@ -77,6 +78,16 @@ nlohmann::json field(const std::string& name, const std::string& value) {
   return {{"name", name}, {"value", value.empty() ? std::string("-") : clip(value, kFieldValueLimit)}, {"inline", false}};
 }
 
+// A small "image not found" picture for when even the placeholder file is missing.
+std::string drawn_placeholder() {
+  cv::Mat img(120, 320, CV_8UC3, cv::Scalar(40, 40, 40));
+  cv::rectangle(img, cv::Rect(4, 4, 312, 112), cv::Scalar(0, 0, 160), 2);
+  cv::putText(img, "image not found", {34, 70}, cv::FONT_HERSHEY_SIMPLEX, 1.0, cv::Scalar(220, 220, 220), 2);
+  std::vector<uchar> png;
+  cv::imencode(".png", img, png);
+  return std::string(png.begin(), png.end());
+}
+
 }  // namespace
 
 std::uint32_t item_colour(const std::string& n) {
@@ -121,8 +132,9 @@ std::optional<Attachment> DiscordEmbeds::picture(const std::optional<std::string
   if (path && read_file(*path, a.data, error)) return a;
   logger::error(fmt::format("Could not attach picture {}: {}", name, error));
   if (read_file(settings_.image_not_found, a.data, error)) return a;
-  logger::error(fmt::format("Could not attach the placeholder picture either: {}", error));
-  return std::nullopt;
+  logger::warning(fmt::format("Placeholder picture missing ({}), attaching a drawn one", error));
+  a.data = drawn_placeholder();
+  return a;
 }
 
 void DiscordEmbeds::send(const std::optional<std::string>& webhook, nlohmann::json embed,

@@ -20,7 +20,7 @@ struct MessengerSettings {
   std::string thumbnail_base = "https://i.imgur.com/";
   // Where item pictures are saved before they are attached.
   std::string item_screenshot_dir = "./log/screenshots/items";
-  // Attached instead of a picture that cannot be read.
+  // Attached instead of a picture that cannot be read (a drawn one when this file is missing too).
   std::string image_not_found = "./assets/error/image_not_found.png";
 };
 

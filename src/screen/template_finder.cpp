@@ -9,14 +9,13 @@
 #include <opencv2/imgproc.hpp>
 
 #include "core/logger.h"
-#include "screen/capture_seam.h"
-#include "screen/misc_bridge.h"
+#include "platform/platform.h"
 #include "screen/misc_templates.h"
+#include "screen/screen.h"
+#include "utils/misc.h"
 
 namespace grindle::template_finder {
 
-namespace sd = grindle::screen_detail;
-namespace capture = grindle::screen_detail::capture;
 
 namespace {
 
@@ -35,10 +34,11 @@ std::string shape_text(const cv::Mat& m) {
   return fmt::format("({}, {}, {})", m.rows, m.cols, m.channels());
 }
 
-// Halves round to the even neighbour.
-cv::Point rect_center(const cv::Rect& r) {
-  return {static_cast<int>(std::nearbyint(r.x + r.width / 2.0)),
-          static_cast<int>(std::nearbyint(r.y + r.height / 2.0))};
+// Monitor-frame position of a screen point; none while the game window was never found (a
+// search on a given image works without a window).
+std::optional<cv::Point> to_monitor(cv::Point p) {
+  if (!platform::has_backend() || !screen::get_offset_state()) return std::nullopt;
+  return screen::convert_screen_to_monitor(p);
 }
 
 // The image a search compares against the templates: the roi cut out of the input, converted
@@ -52,9 +52,9 @@ struct Prepared {
 Prepared prepare(const cv::Mat& inp_img, const SearchParams& p) {
   Prepared out;
   out.roi = p.roi.value_or(cv::Rect(0, 0, inp_img.cols, inp_img.rows));
-  const cv::Mat cut = sd::cut_roi(inp_img, out.roi);
+  const cv::Mat cut = misc::cut_roi(inp_img, out.roi);
   if (p.color_match) {
-    out.image = sd::color_filter(cut, *p.color_match).second;
+    out.image = misc::color_filter(cut, *p.color_match).second;
   } else if (p.use_grayscale) {
     if (cut.channels() == 1) {
       out.image = cut;
@@ -68,7 +68,7 @@ Prepared prepare(const cv::Mat& inp_img, const SearchParams& p) {
 }
 
 cv::Mat template_image(const Template& tpl, const SearchParams& p) {
-  if (p.color_match) return sd::color_filter(tpl.img_bgr, *p.color_match).second;
+  if (p.color_match) return misc::color_filter(tpl.img_bgr, *p.color_match).second;
   if (p.use_grayscale) return tpl.img_gray;
   return tpl.img_bgr;
 }
@@ -89,28 +89,27 @@ TemplateMatch match_prepared(const Template& tpl, const Prepared& prep, const Se
   } else {
     cv::matchTemplate(img, timg, res, cv::TM_CCOEFF_NORMED, tpl.alpha_mask);
   }
-  // NaN and infinities (flat areas, masked matching) count as 0; the first maximum in row order wins.
-  float best = -std::numeric_limits<float>::infinity();
+  // NaN and infinities (flat areas, masked matching) count as 0; the first maximum in row order
+  // wins. The common case (no infinity) costs one vectorised pass for the NaNs and one for the maximum.
+  cv::patchNaNs(res, 0.0);
+  double lo = 0, best = 0;
   cv::Point at(0, 0);
-  for (int y = 0; y < res.rows; ++y) {
-    float* row = res.ptr<float>(y);
-    for (int x = 0; x < res.cols; ++x) {
-      float v = row[x];
-      if (!std::isfinite(v)) row[x] = v = 0.0f;
-      if (v > best) {
-        best = v;
-        at = {x, y};
-      }
-    }
+  cv::minMaxLoc(res, &lo, &best, nullptr, &at);
+  if (!std::isfinite(lo) || !std::isfinite(best)) {
+    res.forEach<float>([](float& v, const int*) {
+      if (!std::isfinite(v)) v = 0.0f;
+    });
+    cv::minMaxLoc(res, nullptr, &best, nullptr, &at);
   }
   TemplateMatch m;
   m.name = tpl.name;
-  m.score = static_cast<double>(best);
+  m.score = best;
   m.region = cv::Rect(at.x + prep.roi.x, at.y + prep.roi.y, timg.cols, timg.rows);
-  const cv::Point corner_monitor = capture::screen_to_monitor({m.region->x, m.region->y});
-  m.region_monitor = cv::Rect(corner_monitor.x, corner_monitor.y, timg.cols, timg.rows);
-  m.center = rect_center(*m.region);
-  m.center_monitor = capture::screen_to_monitor(*m.center);
+  if (const auto corner = to_monitor(m.region->tl())) {
+    m.region_monitor = cv::Rect(corner->x, corner->y, timg.cols, timg.rows);
+  }
+  m.center = misc::roi_center(*m.region);
+  m.center_monitor = to_monitor(*m.center);
   m.valid = true;
   return m;
 }
@@ -189,7 +188,7 @@ Template make_template(std::optional<std::string> name, const cv::Mat& image) {
   if (image.channels() == 4) {
     t.img_bgra = image;
     cv::cvtColor(image, t.img_bgr, cv::COLOR_BGRA2BGR);
-    t.alpha_mask = sd::alpha_to_mask(image);
+    t.alpha_mask = misc::alpha_to_mask(image).value_or(cv::Mat());
   } else if (image.channels() == 3) {
     if (t.name) t.img_bgra = image;
     t.img_bgr = image;
@@ -207,7 +206,7 @@ Template make_template(std::optional<std::string> name, const cv::Mat& image) {
 TemplateMap load_templates(const std::filesystem::path& base) {
   TemplateMap store;
   for (const auto& folder : asset_folders()) {
-    for (const auto& file : sd::list_files_in_folder(base / folder)) {
+    for (const std::filesystem::path file : misc::list_files_in_folder((base / folder).string())) {
       const std::string fname = file.filename().string();
       if (!ends_with_png(fname)) continue;
       const std::string key = upper(fname.substr(0, fname.size() - 4));
@@ -259,7 +258,7 @@ TemplateMatch search(const Ref& ref, const cv::Mat& inp_img, const SearchParams&
   return best.value_or(TemplateMatch{});
 }
 
-TemplateMatch search(const Ref& ref, const SearchParams& params) { return search(ref, capture::grab_frame(), params); }
+TemplateMatch search(const Ref& ref, const SearchParams& params) { return search(ref, screen::grab(), params); }
 
 bool left_strip_is_black(const cv::Mat& img, int strip_width, double limit) {
   const int w = std::clamp(strip_width, 0, img.cols);
@@ -280,7 +279,7 @@ std::vector<TemplateMatch> search_all(const Ref& ref, const cv::Mat& inp_img, co
     for (const auto& tpl : templates) {
       TemplateMatch m = match_template(tpl, work, params);
       if (!m.valid || m.score < threshold) continue;
-      sd::mask_roi_inverse(work, *m.region);
+      misc::mask_by_roi(work, *m.region, "inverse");
       hits.push_back(std::move(m));
       any = true;
     }
@@ -289,7 +288,7 @@ std::vector<TemplateMatch> search_all(const Ref& ref, const cv::Mat& inp_img, co
 }
 
 std::vector<TemplateMatch> search_all(const Ref& ref, const SearchParams& params) {
-  return search_all(ref, capture::grab_frame(), params);
+  return search_all(ref, screen::grab(), params);
 }
 
 }  // namespace grindle::template_finder

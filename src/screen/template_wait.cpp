@@ -2,13 +2,12 @@
 
 #include "core/config.h"
 #include "core/logger.h"
-#include "screen/capture_seam.h"
+#include "screen/screen.h"
 #include "screen/template_finder.h"
 #include "utils/clock.h"
 
 namespace grindle::template_finder {
 
-namespace capture = grindle::screen_detail::capture;
 
 namespace {
 constexpr double kFrameAge = 0.04;  // how long grab() shares one capture
@@ -23,7 +22,7 @@ TemplateMatch search_and_wait(const Ref& ref, const SearchParams& params, double
   bool found = false;
   while (clock::now() - start < timeout) {
     const double poll_start = clock::now();
-    const cv::Mat img = capture::grab_frame();
+    const cv::Mat img = screen::grab();
     if (wants_loading || !left_strip_is_black(img, strip, 1.0)) {
       match = search(ref, img, params);
       if (match.valid) {

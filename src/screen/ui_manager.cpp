@@ -9,13 +9,12 @@
 
 #include "core/config.h"
 #include "core/logger.h"
-#include "screen/capture_seam.h"
+#include "screen/screen.h"
 #include "utils/clock.h"
 
 namespace grindle::ui_manager {
 
 namespace tf = grindle::template_finder;
-namespace capture = grindle::screen_detail::capture;
 
 template_finder::Ref ScreenObject::as_ref() const {
   if (ref.size() == 1) return tf::Ref(ref.front());
@@ -108,7 +107,7 @@ template_finder::TemplateMatch detect_screen_object(const ScreenObject& obj, con
 }
 
 template_finder::TemplateMatch detect_screen_object(const ScreenObject& obj) {
-  return detect_screen_object(obj, capture::grab_frame());
+  return detect_screen_object(obj, screen::grab());
 }
 
 bool is_visible(const ScreenObject& obj, const cv::Mat& img) { return detect_screen_object(obj, img).valid; }
@@ -155,7 +154,7 @@ bool wait_for_update(const cv::Mat& reference, std::optional<cv::Rect> roi, doub
   const cv::Rect r = roi.value_or(whole) & whole;
   const cv::Mat before = reference(r);
   const bool ok = poll(timeout, [&] {
-    const cv::Mat now = capture::grab_frame();
+    const cv::Mat now = screen::grab();
     const cv::Mat cut = now(r & cv::Rect(0, 0, now.cols, now.rows));
     if (cut.size() != before.size() || cut.type() != before.type()) return true;
     return cv::norm(cut, before, cv::NORM_INF) != 0.0;
@@ -174,7 +173,7 @@ std::vector<std::string> list_visible_objects(const cv::Mat& img) {
   return names;
 }
 
-std::vector<std::string> list_visible_objects() { return list_visible_objects(capture::grab_frame()); }
+std::vector<std::string> list_visible_objects() { return list_visible_objects(screen::grab()); }
 
 cv::Mat load_hud_mask(const std::string& path) {
   const cv::Mat grey = cv::imread(path, cv::IMREAD_GRAYSCALE);

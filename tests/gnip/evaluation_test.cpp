@@ -192,3 +192,58 @@ TEST(Questions, WhiteAndGreyLabels) {
 
 }  // namespace
 }  // namespace grindle::gnip
+
+namespace grindle::gnip {
+namespace {
+
+// The rule files shipped with the example configuration load without a bad line, and the
+// examples stay out (config/gnip/.nipignore) so that the default file is in force.
+TEST(ShippedRules, LoadCleanly) {
+  const fs::path config = fs::path(GRINDLE_SOURCE_DIR) / "config";
+  EXPECT_TRUE(collect_rule_files(config / "gnip").empty());
+  RuleSet set;
+  ::testing::internal::CaptureStdout();
+  LoadResult r = set.load(config / "gnip", config / "default.gnip");
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(r.used_default);
+  EXPECT_TRUE(r.errors.empty()) << r.errors.front().text();
+  EXPECT_GT(r.rules, 30u);
+  EXPECT_TRUE(set.should_pickup(testing::item(R"({"NTIPAliasClassID":"berrune"})")).first);
+  EXPECT_FALSE(set.should_pickup(testing::item(R"({"NTIPAliasClassID":"gold","amount":200})")).first);
+  EXPECT_FALSE(set.should_pickup(testing::item(R"({"NTIPAliasClassID":"cap","NTIPAliasQuality":"normal","color":"white"})")).first);
+  RuleSet examples;
+  examples.set_report(false);
+  auto e = examples.load_files({config / "gnip/examples/sorceress.nip", config / "gnip/examples/runewords.nip"});
+  EXPECT_TRUE(e.errors.empty());
+}
+
+}  // namespace
+}  // namespace grindle::gnip
+
+namespace grindle::gnip {
+namespace {
+
+TEST(ItemRecordJson, RoundTripAndErrors) {
+  ItemRecord r = testing::item(
+      R"({"name":"Ring","NTIPAliasClassID":"ring","NTIPAliasQuality":"rare","amount":5,"color":"yellow",
+          "NTIPAliasIdName":"x","NTIPAliasStat":{"fcr":10},"NTIPAliasFlag":{"ethereal":true}})");
+  auto back = ItemRecord::from_json(r.to_json());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->NTIPAliasClassID, 522);
+  EXPECT_EQ(back->NTIPAliasQuality, 6);
+  EXPECT_EQ(back->amount, 5);
+  EXPECT_EQ(back->base_name, "Ring");
+  EXPECT_EQ(back->NTIPAliasType, (std::vector<int>{10, 52}));
+  EXPECT_EQ(back->NTIPAliasStat->at("105"), 10);
+  EXPECT_TRUE(back->NTIPAliasFlag.at("0x400000"));
+  std::string error;
+  EXPECT_FALSE(ItemRecord::from_json(nlohmann::json::array(), &error));
+  EXPECT_FALSE(ItemRecord::from_json(nlohmann::json{{"NTIPAliasQuality", "rare"}}, &error));
+  EXPECT_NE(error.find("NTIPAliasQuality"), std::string::npos);
+  EXPECT_EQ(type_numbers_of("Grand Charm"), (std::vector<int>{85, 13}));
+  EXPECT_EQ(type_numbers_of("Cap"), (std::vector<int>{37, 50}));
+  EXPECT_TRUE(type_numbers_of("No Such Item").empty());
+}
+
+}  // namespace
+}  // namespace grindle::gnip

@@ -49,7 +49,8 @@ TEST(NipTool, CheckOfGoodFilesSucceeds) {
 TEST(NipTool, UsageAndMissingFiles) {
   std::string out, err;
   EXPECT_EQ(run_tool({}, out, err), 2);
-  EXPECT_EQ(run_tool({"check"}, out, err), 2);
+  EXPECT_EQ(run_tool({"check", std::string(GRINDLE_SOURCE_DIR) + "/src/utils"}, out, err), 1);  // no rule files there
+  EXPECT_NE(err.find("no .gnip or .nip files"), std::string::npos);
   EXPECT_EQ(run_tool({"frobnicate"}, out, err), 2);
   EXPECT_EQ(run_tool({"check", kRules + "/no_such_file.nip"}, out, err), 1);
   EXPECT_NE(err.find("cannot read"), std::string::npos);
@@ -57,6 +58,20 @@ TEST(NipTool, UsageAndMissingFiles) {
   EXPECT_EQ(run_tool({"eval", kRules + "/runes_bases.nip", "--item", "{not json"}, out, err), 2);
   EXPECT_EQ(run_tool({"eval", kRules + "/runes_bases.nip", "--item", R"({"NTIPAliasClassID":"nosuchitem"})"}, out, err), 2);
   EXPECT_NE(err.find("unknown item class"), std::string::npos);
+}
+
+TEST(NipTool, CheckOfAFolderAndOfWhatTheBotLoads) {
+  std::string out, err;
+  // A folder: its files minus .nipignore (the shipped examples are ignored: nothing left).
+  EXPECT_EQ(run_tool({"check", std::string(GRINDLE_SOURCE_DIR) + "/config/gnip/examples"}, out, err), 0);
+  EXPECT_EQ(out, "2 files, 15 rules loaded, 0 bad lines\n");
+  // No file: config/gnip of the working folder, else config/default.gnip.
+  const auto here = std::filesystem::current_path();
+  std::filesystem::current_path(GRINDLE_SOURCE_DIR);
+  int rc = run_tool({"check"}, out, err);
+  std::filesystem::current_path(here);
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(out.rfind("1 file, ", 0), 0u) << out;
 }
 
 TEST(NipTool, EvalAnswersTheThreeQuestions) {

@@ -1,6 +1,8 @@
 // Rule preparation, validation and the compiled predicates.
 #include "gnip/transpiler.h"
 
+#include "gnip/rules.h"
+
 #include "gnip/lexer.h"
 #include "test_items.h"
 
@@ -164,6 +166,33 @@ TEST(Transpiler, SectionsAndFields) {
   PreparedItem p(ring);
   EXPECT_TRUE(transpile_gnip_expression("[name] == ring").test(p));
   EXPECT_FALSE(transpile_gnip_expression(create_tokens("[name] == amulet"), true).test(p));
+}
+
+}  // namespace
+}  // namespace grindle::gnip
+
+namespace grindle::gnip {
+namespace {
+
+// Long rules stay flat: chains of operators never nest the tree, so nothing overflows the stack,
+// and the ethereal handling of white and grey labels stays linear.
+TEST(Transpiler, LongRules) {
+  std::string sum = "[name] == ring # ";
+  for (int i = 0; i < 50000; ++i) sum += "[strength] + ";
+  sum += "1 > 50000";
+  auto e = generate_expression_object(sum);
+  ASSERT_TRUE(e);
+  ItemRecord ring = testing::item(R"({"NTIPAliasClassID":"ring","NTIPAliasStat":{"strength":1}})");
+  PreparedItem p(ring);
+  EXPECT_TRUE(e->transpiled.test(p));
+
+  std::string eth = "[name] == ring";
+  for (int i = 0; i < 20000; ++i) eth += " && [flag] == ethereal";
+  RuleSet set;
+  set.add_rule(eth);
+  set.finish();
+  EXPECT_TRUE(set.should_pickup(testing::item(R"({"NTIPAliasClassID":"ring","color":"gray"})")).first);
+  EXPECT_FALSE(set.should_pickup(testing::item(R"({"NTIPAliasClassID":"ring","color":"white"})")).first);
 }
 
 }  // namespace

@@ -184,6 +184,9 @@ TEST(StatPatterns, TellingRows) {
   EXPECT_EQ(fields_of("Fire Resist {:d}%"), (F{{"39"}}));
   EXPECT_EQ(fields_of("{:d} to Summoning Skills (Necromancer Only)"), (F{{"188,21"}}));
   EXPECT_EQ(fields_of("{:d} to Fire Skills (Sorceress Only)"), (F{{"188,3"}}));
+  EXPECT_EQ(fields_of("{:d} to Offensive Auras (Paladin Only)"), (F{{"188,10"}}));
+  EXPECT_EQ(fields_of("{:d} to Combat Skills (Barbarian Only)"), (F{{"188,12"}}));
+  EXPECT_EQ(fields_of("{:d} to Summoning Skills (Druid Only)"), (F{{"188,15"}}));
   EXPECT_EQ(fields_of("{:d} to Amazon Skill Levels"), (F{{"83,0"}}));
   EXPECT_EQ(fields_of("{:d} to Magic Arrow (Amazon only)"), (F{{"107,6"}}));
   EXPECT_EQ(fields_of("{:d} to Magic Arrow"), (F{{"97,6"}}));

@@ -163,6 +163,18 @@ TEST_F(DiscordTest, DeathWithoutScreenshotAttachesThePlaceholderAndChickenItsScr
   EXPECT_EQ(attachment(got[1])->content, "chicken-bytes");
 }
 
+TEST_F(DiscordTest, WithoutThePlaceholderFileADrawnPictureIsAttached) {
+  std::filesystem::remove(placeholder);
+  Messenger(settings()).send_death("a5_pindle", std::string("nothing/here.png"));
+  const auto got = server.received();
+  ASSERT_EQ(got.size(), 1u);
+  const auto* file = attachment(got[0]);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->filename, "death.png");
+  const cv::Mat decoded = cv::imdecode(std::vector<uchar>(file->content.begin(), file->content.end()), cv::IMREAD_COLOR);
+  EXPECT_FALSE(decoded.empty());
+}
+
 TEST_F(DiscordTest, StashEmbedHasTheLineBreakAndNoPicture) {
   Messenger(settings()).send_stash();
   const auto got = server.received();

@@ -130,6 +130,12 @@ TEST_F(ProcessTest, SafeExitEndsTheProcessWithTheCode) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(safe_exit(3), ::testing::ExitedWithCode(3), "");
   EXPECT_EXIT(safe_exit(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        platform::install(nullptr);  // no platform: the program still ends
+        safe_exit(1);
+      },
+      ::testing::ExitedWithCode(1), "");
 }
 
 TEST_F(ProcessTest, RestartStartsTheGameWithArgumentsAndReachesTheMenu) {
@@ -165,18 +171,21 @@ TEST_F(ProcessTest, RestartFailures) {
   struct Case {
     const char* what;
     int window_after, menu_after;
-    bool start_fails;
+    bool start_fails, survives_kill;
     int menu_checks, spaces;
     const char* log_part;
   };
   const std::vector<Case> cases = {
-      {"window never appears", -1, 0, false, 0, 20, "did not appear within 30 s"},
-      {"menu never shows", 0, -1, false, 5, 25, "main menu did not show"},
-      {"start fails", 0, 0, true, 0, 0, "Could not start"},
+      {"window never appears", -1, 0, false, false, 0, 20, "did not appear within 30 s"},
+      {"menu never shows", 0, -1, false, false, 5, 25, "main menu did not show"},
+      {"start fails", 0, 0, true, false, 0, 0, "Could not start"},
+      {"old game survives", 0, 0, false, true, 0, 0, "giving up"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fake_->log.events.clear();
+    fake_->fake_processes().stubborn = c.survives_kill;
+    if (c.survives_kill) fake_->fake_processes().add("D2R.exe");
     fake_->fake_processes().on_start = [&c](test::FakeProcesses& p) {
       if (!c.start_fails) p.add("D2R.exe");
       return !c.start_fails;
@@ -186,6 +195,7 @@ TEST_F(ProcessTest, RestartFailures) {
     EXPECT_FALSE(restart_game("/games/d2r", "-password secret", ui(c.window_after, c.menu_after), Bounds{60.0, 30.0}));
     EXPECT_EQ(menu_checks_, c.menu_checks);
     EXPECT_EQ(fake_->log.count("key space"), c.spaces);
+    EXPECT_EQ(fake_->log.count("start /games/d2r/D2R.exe"), c.survives_kill ? 0 : 1);
     if (c.window_after < 0) {
       EXPECT_GE(clock::now() - before, 30.0);
     }

@@ -198,6 +198,18 @@ TEST(Search, FlatAreasScoreZeroNotNaN) {
   }
 }
 
+TEST(Search, TheFirstOfEqualPlacesInRowOrderWins) {
+  const cv::Mat icon = textured(12, 12, 14);
+  for (const auto& [first, second] : {std::pair{cv::Point(200, 20), cv::Point(20, 100)},
+                                      std::pair{cv::Point(30, 50), cv::Point(150, 50)},
+                                      std::pair{cv::Point(5, 5), cv::Point(6, 5)}}) {
+    cv::Mat img = background();
+    paste(img, icon, second.x, second.y);
+    paste(img, icon, first.x, first.y);
+    EXPECT_EQ(tf::search(icon, img, {.threshold = 0.9}).region->tl(), first) << first << " " << second;
+  }
+}
+
 TEST(Search, GreyAndColourFilterModes) {
   // A red mark and a blue mark of the same shape: grey matching cannot tell them apart as well as
   // the colour filter can, which keeps only the red one.

@@ -2,6 +2,7 @@
 
 #include "platform/keys.h"
 #include "sim/core/game.h"
+#include "sim/process_game.h"
 
 namespace grindle::platform::simbackend {
 namespace {
@@ -138,7 +139,7 @@ std::shared_ptr<sim::Desktop> desktop_of(Backend& backend) {
 std::unique_ptr<Backend> make_default_backend() {
   auto desktop = std::make_shared<sim::Desktop>();
   sim::GameOptions options;
-  sim::register_game_program(*desktop, options);
+  sim::register_game_process(*desktop, options);  // start-up screen and intro (sim/process_game.h)
   sim::start_game(*desktop, options);
   return make_backend(desktop);
 }

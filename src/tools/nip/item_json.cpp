@@ -97,16 +97,7 @@ std::optional<gnip::ItemRecord> item_from_user_json(const nlohmann::json& in, st
   if (j.contains("NTIPAliasClassID") && j["NTIPAliasClassID"].is_number_integer()) {
     if (const auto* base = record_of_class(j["NTIPAliasClassID"].get<int>())) {
       if (!j.contains("base")) j["base"] = {{"DisplayName", base->DisplayName}};
-      if (!j.contains("NTIPAliasType")) {
-        nlohmann::json types = nlohmann::json::array();
-        auto it = item_data::GNIP_ITEM_TYPE_DATA().find(base->DisplayName);
-        if (it != item_data::GNIP_ITEM_TYPE_DATA().end())
-          for (const auto& w : it->second) {
-            nlohmann::json n;
-            if (to_number(w, gnip::NTIPAliasType(), n)) types.push_back(n);
-          }
-        j["NTIPAliasType"] = types;
-      }
+      if (!j.contains("NTIPAliasType")) j["NTIPAliasType"] = gnip::type_numbers_of(base->DisplayName);
     }
   }
   return gnip::ItemRecord::from_json(j, error);

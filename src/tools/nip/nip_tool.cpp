@@ -17,21 +17,40 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: grindle-nip check FILE...\n"
-    "       grindle-nip eval FILE... --item JSON|@FILE\n"
+    "usage: grindle-nip check [FILE|FOLDER]...\n"
+    "       grindle-nip eval [FILE|FOLDER]... --item JSON|@FILE\n"
     "  check  loads the rule files as the bot does and prints every line it skips\n"
-    "  eval   answers keep / identify / pick up for one item record (JSON text, or @path)\n";
+    "  eval   answers keep / identify / pick up for one item record (JSON text, or @path)\n"
+    "  A folder means its .gnip and .nip files (minus .nipignore); no file at all means what the\n"
+    "  bot loads from the working folder: config/gnip, or config/default.gnip.\n";
 
+// Files as given; a folder stands for its rule files as the bot collects them (with .nipignore);
+// nothing at all for what the bot itself loads: config/gnip, or config/default.gnip.
 int load(gnip::RuleSet& set, const std::vector<std::string>& files, std::ostream& out, std::ostream& err,
          gnip::LoadResult& result) {
   std::vector<fs::path> paths;
+  std::error_code ec;
+  if (files.empty()) {
+    paths = gnip::collect_rule_files(gnip::kRuleFolder);
+    if (paths.empty()) paths.emplace_back(gnip::kDefaultRuleFile);
+  }
   for (const auto& f : files) {
-    std::error_code ec;
-    if (!fs::is_regular_file(f, ec)) {
-      err << f << ": cannot read the file\n";
-      return 1;
+    if (fs::is_directory(f, ec)) {
+      auto found = gnip::collect_rule_files(f);
+      if (found.empty()) {
+        err << f << ": no .gnip or .nip files\n";
+        return 1;
+      }
+      paths.insert(paths.end(), found.begin(), found.end());
+      continue;
     }
     paths.emplace_back(f);
+  }
+  for (const auto& p : paths) {
+    if (!fs::is_regular_file(p, ec)) {
+      err << p.generic_string() << ": cannot read the file\n";
+      return 1;
+    }
   }
   set.set_report(false);
   set.set_show_given_paths(true);
@@ -66,10 +85,6 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   const std::string command = args[0];
   if (command == "check") {
     std::vector<std::string> files(args.begin() + 1, args.end());
-    if (files.empty()) {
-      err << kUsage;
-      return 2;
-    }
     gnip::RuleSet set;
     gnip::LoadResult result;
     if (int rc = load(set, files, out, err, result)) return rc;
@@ -94,7 +109,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         files.push_back(args[i]);
       }
     }
-    if (files.empty() || !have_item) {
+    if (!have_item) {
       err << kUsage;
       return 2;
     }

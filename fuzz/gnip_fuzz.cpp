@@ -1,0 +1,81 @@
+// Random rule text through everything a rule file goes through: lexing in each section,
+// preparation, validation, compilation, loading into a rule set, and the three questions.
+// A rule may be refused (GNipError); anything else escaping, a crash, a hang or a sanitizer
+// report is a fault.
+#include "core/logger.h"
+#include "gnip/lexer.h"
+#include "gnip/rules.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using namespace grindle;
+
+namespace {
+
+std::vector<gnip::ItemRecord> items() {
+  std::vector<gnip::ItemRecord> out;
+  gnip::ItemRecord ring;
+  ring.NTIPAliasClassID = 522;
+  ring.NTIPAliasQuality = 6;
+  ring.NTIPAliasType = {10, 52};
+  ring.NTIPAliasStat = std::map<std::string, double>{{"105", 10}, {"0", 5}, {"194", 0}};
+  ring.NTIPAliasFlag = {{"0x10", true}};
+  ring.NTIPAliasIdName = "stoneofjordan";
+  ring.color = "yellow";
+  out.push_back(ring);
+  gnip::ItemRecord gold;
+  gold.NTIPAliasClassID = 523;
+  gold.base_name = "Gold";
+  gold.amount = 3000;
+  gold.color = "white";
+  out.push_back(gold);
+  gnip::ItemRecord grey;
+  grey.NTIPAliasClassID = 447;
+  grey.NTIPAliasQuality = 2;
+  grey.NTIPAliasType = {2, 51};
+  grey.color = "gray";
+  grey.NTIPAliasFlag = {{"0x400000", true}};
+  out.push_back(grey);
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  logger::init(logger::Level::critical);
+  logger::remove_file_logger();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::vector<gnip::ItemRecord> kItems = items();
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  for (auto section : {gnip::GNipSections::PROP, gnip::GNipSections::STAT, gnip::GNipSections::MAXQUANTITY}) {
+    try {
+      gnip::create_tokens(text, section);
+    } catch (const gnip::GNipError&) {
+    }
+  }
+  gnip::RuleSet set;
+  size_t start = 0, lines = 0;
+  while (start <= text.size() && lines < 32) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    try {
+      set.add_rule(std::string_view(text).substr(start, end - start));
+    } catch (const gnip::GNipError&) {
+    }
+    start = end + 1;
+    ++lines;
+  }
+  set.finish();
+  for (const auto& it : kItems) {
+    (void)set.should_keep(it);
+    (void)set.should_pickup(it);
+    (void)set.should_id(it);
+  }
+  return 0;
+}

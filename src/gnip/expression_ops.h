@@ -1,0 +1,50 @@
+#pragma once
+// Shared by the rule compiler and the evaluation: comparison and arithmetic codes of the
+// expression tree, and the truth of a value. Internal to the rule language.
+#include "gnip/token.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace grindle::gnip::detail {
+
+enum Cmp : uint8_t { kGT, kLT, kLE, kGE, kEQ, kNE };
+enum Arith : uint8_t { kAdd, kSub, kMul, kDiv };
+
+inline Cmp cmp_of(TokenType t) {
+  switch (t) {
+    case TokenType::GT: return kGT;
+    case TokenType::LT: return kLT;
+    case TokenType::LE: return kLE;
+    case TokenType::GE: return kGE;
+    case TokenType::EQ: return kEQ;
+    default: return kNE;
+  }
+}
+
+inline bool compare(double a, uint8_t op, double b) {
+  switch (op) {
+    case kGT: return a > b;
+    case kLT: return a < b;
+    case kLE: return a <= b;
+    case kGE: return a >= b;
+    case kEQ: return a == b;
+    default: return a != b;
+  }
+}
+
+inline bool truthy(double v) { return v != 0 && !std::isnan(v); }
+
+inline std::string lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+inline bool parse_int(const std::string& s, long long& out) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+}  // namespace grindle::gnip::detail
