@@ -254,6 +254,13 @@ TEST_F(X11, GrabbedHotkeyFiresWithAndWithoutCapsLockAndATakenKeyIsRefused) {
   EXPECT_TRUE(eventually([&] { return fired.load() == 2; }));
   backend_->keyboard().send("caps lock");
   EXPECT_EQ(fired.load(), 2);
+  // A held key repeats its press: the hotkey fires once until the key is let go.
+  backend_->keyboard().press("ctrl + f9");
+  grindle::clock::sleep(1.0);  // long enough for the server's auto-repeat to start
+  backend_->keyboard().release("ctrl + f9");
+  EXPECT_TRUE(eventually([&] { return fired.load() == 3; }));
+  grindle::clock::sleep(0.2);
+  EXPECT_EQ(fired.load(), 3);
 
   // Another client holding the same grab: BadAccess is trapped, the grab refused, nothing ends.
   auto other = x11::make_backend(server_->display());
@@ -263,7 +270,7 @@ TEST_F(X11, GrabbedHotkeyFiresWithAndWithoutCapsLockAndATakenKeyIsRefused) {
   backend_->keyboard().remove_hotkey(*id);
   backend_->keyboard().send("ctrl + f9");
   grindle::clock::sleep(0.2);
-  EXPECT_EQ(fired.load(), 2);
+  EXPECT_EQ(fired.load(), 3);
 }
 
 TEST_F(X11, TopmostIsRequestedThroughEwmh) {

@@ -246,7 +246,13 @@ class X11Keyboard : public platform::Keyboard {
         while (XPending(hk_->dpy)) {
           XEvent ev;
           XNextEvent(hk_->dpy, &ev);
-          if (ev.type != KeyPress) continue;
+          // A held key repeats its press (detectable auto-repeat sends no releases between):
+          // a hotkey fires once per press of the key.
+          if (ev.type == KeyRelease) {
+            held_.erase(ev.xkey.keycode);
+            continue;
+          }
+          if (ev.type != KeyPress || !held_.insert(ev.xkey.keycode).second) continue;
           const unsigned int mods = ev.xkey.state & kRelevantMods;
           for (const auto& [id, g] : grabs_)
             if (g.code == ev.xkey.keycode && g.mods == mods) due.push_back(g.callback);
@@ -272,6 +278,7 @@ class X11Keyboard : public platform::Keyboard {
   std::thread thread_;
   std::atomic<bool> stop_{false};
   std::map<HotkeyId, Grab> grabs_;
+  std::set<unsigned int> held_;  // grabbed keycodes now down (hotkey thread only)
   bool spares_found_ = false;
   std::vector<int> spare_codes_;
   std::size_t next_spare_ = 0;
