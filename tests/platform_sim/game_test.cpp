@@ -117,3 +117,14 @@ TEST(Game, TheBuiltInRegistryHasTheTestCard) {
 }
 
 }  // namespace
+
+namespace {
+TEST(Game, WithoutAScreenInItsOptionsTheGameStartsAtTheBestOfferedOne) {
+  sim::Registry r = registry();
+  r.offer_start_screen("first", 1);
+  r.offer_start_screen("second", 5);
+  r.offer_start_screen("first", 3);  // lower than "second": ignored
+  EXPECT_EQ(sim::Game({}, r).screen_name(), "second");
+  EXPECT_EQ(sim::Registry().start_screen(), "test_card");
+}
+}  // namespace
