@@ -109,12 +109,14 @@ void BM_ListVisibleObjects(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ui::list_visible_objects(frame()).size());
 }
 
-BENCHMARK(BM_Raw_Region);
-BENCHMARK(BM_Search_Region);
-BENCHMARK(BM_Raw_FullFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Search_FullFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Raw_RegionColour);
-BENCHMARK(BM_Search_RegionColour);
+// Each pair runs in several repetitions; the ratio uses the fastest repetition of each, which is
+// the figure least disturbed by other work on the machine.
+BENCHMARK(BM_Raw_Region)->Repetitions(5);
+BENCHMARK(BM_Search_Region)->Repetitions(5);
+BENCHMARK(BM_Raw_FullFrame)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_Search_FullFrame)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_Raw_RegionColour)->Repetitions(5);
+BENCHMARK(BM_Search_RegionColour)->Repetitions(5);
 BENCHMARK(BM_SearchAll_InventoryRow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HealthMonitorObjects);
 BENCHMARK(BM_ListVisibleObjects)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -123,12 +125,18 @@ BENCHMARK(BM_ListVisibleObjects)->Unit(benchmark::kMillisecond)->Iterations(3);
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime() * to_ns(r.time_unit);
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+      const std::string name = r.run_name.function_name;
+      const double t = r.GetAdjustedRealTime() * to_ns(r.time_unit);
+      const auto it = times_.find(name);
+      if (it == times_.end() || t < it->second) times_[name] = t;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nsearch against matchTemplate + minMaxLoc on the same pixels (1.00 = no overhead):\n");
+    std::printf("\nsearch against matchTemplate + minMaxLoc on the same pixels, fastest repetitions (1.00 = no overhead):\n");
     for (const char* which : {"Region", "FullFrame", "RegionColour"}) {
       const auto raw = times_.find(std::string("BM_Raw_") + which);
       const auto srch = times_.find(std::string("BM_Search_") + which);

@@ -45,13 +45,16 @@ std::optional<cv::Point> to_monitor(cv::Point p) {
 // the way the parameters ask (colour filter, grey or colour as it is). Made once per search
 // and shared by its templates.
 struct Prepared {
-  cv::Rect roi;
+  cv::Rect roi;        // as asked for (for messages)
+  cv::Point origin;    // where the cut-out starts in the image (the roi cut off at the edges)
   cv::Mat image;
 };
 
 Prepared prepare(const cv::Mat& inp_img, const SearchParams& p) {
   Prepared out;
   out.roi = p.roi.value_or(cv::Rect(0, 0, inp_img.cols, inp_img.rows));
+  const cv::Rect inside = out.roi & cv::Rect(0, 0, inp_img.cols, inp_img.rows);
+  out.origin = inside.tl();
   const cv::Mat cut = misc::cut_roi(inp_img, out.roi);
   if (p.color_match) {
     out.image = misc::color_filter(cut, *p.color_match).second;
@@ -104,7 +107,7 @@ TemplateMatch match_prepared(const Template& tpl, const Prepared& prep, const Se
   TemplateMatch m;
   m.name = tpl.name;
   m.score = best;
-  m.region = cv::Rect(at.x + prep.roi.x, at.y + prep.roi.y, timg.cols, timg.rows);
+  m.region = cv::Rect(at.x + prep.origin.x, at.y + prep.origin.y, timg.cols, timg.rows);
   if (const auto corner = to_monitor(m.region->tl())) {
     m.region_monitor = cv::Rect(corner->x, corner->y, timg.cols, timg.rows);
   }
@@ -270,6 +273,8 @@ bool left_strip_is_black(const cv::Mat& img, int strip_width, double limit) {
 }
 
 std::vector<TemplateMatch> search_all(const Ref& ref, const cv::Mat& inp_img, const SearchParams& params) {
+  // A blacked-out place scores 0, so a threshold of 0 or less would find it again and again.
+  if (!(params.threshold > 0)) throw std::invalid_argument("search_all needs a positive threshold");
   const std::vector<Template> templates = resolve(ref);
   cv::Mat work = inp_img.clone();
   std::vector<TemplateMatch> hits;

@@ -118,7 +118,8 @@ TemplateMatch search_and_wait(const Ref& ref, const SearchParams& params = {}, d
                               bool suppress_debug = false);
 
 // Every place where one of the templates is found, on a copy of `inp_img` in which each hit is
-// painted black before the next try. `threshold` must be positive.
+// painted black before the next try. `threshold` must be positive (std::invalid_argument otherwise:
+// a blacked-out place scores 0 and would be found forever).
 std::vector<TemplateMatch> search_all(const Ref& ref, const cv::Mat& inp_img, const SearchParams& params = {});
 std::vector<TemplateMatch> search_all(const Ref& ref, const SearchParams& params = {});
 

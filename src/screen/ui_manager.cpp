@@ -1,5 +1,8 @@
 #include "screen/ui_manager.h"
 
+#include <algorithm>
+#include <limits>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 
@@ -182,6 +185,81 @@ cv::Mat load_hud_mask(const std::string& path) {
   cv::threshold(grey, mask, 1, 255, cv::THRESH_BINARY);
   if (cv::countNonZero(mask) == 0) throw std::runtime_error(fmt::format("HUD mask has no world pixel: {}", path));
   return mask;
+}
+
+cv::Point nearest_world_pixel(const cv::Mat& mask, cv::Point p) {
+  p.x = std::clamp(p.x, 0, mask.cols - 1);
+  p.y = std::clamp(p.y, 0, mask.rows - 1);
+  if (mask.at<uchar>(p.y, p.x)) return p;
+  // Rows top to bottom; in a row the nearest world pixel, the left one first: with distances
+  // compared strictly, the first pixel in row order wins every tie. Rows whose vertical distance
+  // alone is no better than the best found cannot win.
+  long best = std::numeric_limits<long>::max();
+  cv::Point answer = p;
+  for (int y = 0; y < mask.rows; ++y) {
+    const long dy2 = static_cast<long>(y - p.y) * (y - p.y);
+    if (dy2 >= best) continue;
+    const uchar* row = mask.ptr<uchar>(y);
+    for (int d = 0; d < mask.cols; ++d) {
+      const long d2 = dy2 + static_cast<long>(d) * d;
+      if (d2 >= best) break;
+      const int left = p.x - d, right = p.x + d;
+      if (left >= 0 && row[left]) {
+        best = d2;
+        answer = {left, y};
+        break;
+      }
+      if (right < mask.cols && row[right]) {
+        best = d2;
+        answer = {right, y};
+        break;
+      }
+      if (left < 0 && right >= mask.cols) break;
+    }
+  }
+  return answer;
+}
+
+namespace {
+// Nearest world pixels by clamped screen point; they depend only on the mask.
+cv::Point memo_nearest(cv::Point screen_point) {
+  static std::mutex m;
+  static std::map<std::pair<int, int>, cv::Point> memo;
+  const cv::Mat& mask = get_hud_mask();
+  const cv::Point clamped(std::clamp(screen_point.x, 0, mask.cols - 1), std::clamp(screen_point.y, 0, mask.rows - 1));
+  {
+    std::lock_guard lk(m);
+    const auto it = memo.find({clamped.x, clamped.y});
+    if (it != memo.end()) return it->second;
+  }
+  const cv::Point found = nearest_world_pixel(mask, clamped);
+  std::lock_guard lk(m);
+  memo.emplace(std::pair{clamped.x, clamped.y}, found);
+  return found;
+}
+}  // namespace
+
+cv::Point get_closest_non_hud_pixel(const std::optional<cv::Point2d>& pos, const std::string& pos_type) {
+  if (!pos) {
+    logger::error("get_closest_non_hud_pixel: Received empty position!");
+    return {0, 0};
+  }
+  const cv::Point p(static_cast<int>(std::nearbyint(pos->x)), static_cast<int>(std::nearbyint(pos->y)));
+  cv::Point on_screen;
+  if (pos_type == "abs") {
+    on_screen = screen::convert_abs_to_screen(p);
+  } else if (pos_type == "monitor") {
+    on_screen = screen::convert_monitor_to_screen(p);
+  } else if (pos_type == "screen") {
+    on_screen = p;
+  } else {
+    logger::error(fmt::format("Unknown pos type: {}", pos_type));
+    return p;
+  }
+  const cv::Point world = memo_nearest(on_screen);
+  if (pos_type == "abs") return screen::convert_screen_to_abs(world);
+  if (pos_type == "monitor") return screen::convert_screen_to_monitor(world);
+  return world;
 }
 
 const cv::Mat& get_hud_mask() {

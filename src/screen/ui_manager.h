@@ -62,6 +62,13 @@ std::vector<std::string> list_visible_objects();
 // The HUD mask from assets/hud_mask.png: 255 where the world is visible, 0 under the interface.
 // Loaded once; a missing or unreadable file, or a mask without a world pixel, throws.
 const cv::Mat& get_hud_mask();
+// The nearest point of the same frame ("abs", "screen" or "monitor") that lies in the world area
+// of the HUD mask (halves rounded to even first). No point: logs an error and gives (0, 0); an
+// unknown frame: logs an error and gives the rounded point back.
+cv::Point get_closest_non_hud_pixel(const std::optional<cv::Point2d>& pos, const std::string& pos_type = "abs");
+// The nearest world pixel of `mask` to a screen point (clamped onto the mask first); among equally
+// near pixels the first in row order wins.
+cv::Point nearest_world_pixel(const cv::Mat& mask, cv::Point p);
 // Builds a mask from an image file (grey, > 1 becomes 255). Throws std::runtime_error.
 cv::Mat load_hud_mask(const std::string& path);
 

@@ -11,6 +11,7 @@
 
 #include "forged_workdir.h"
 #include "screen/ui_manager.h"
+#include "sim/core/realism.h"
 #include "sim/forge/forge.h"
 #include "sim/screens/ingame_view.h"
 
@@ -23,16 +24,10 @@ namespace {
 
 const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new grindle::testing::ForgedWorkdir);
 
-// Capture-like: slight blur, brightness change and noise (the simulated game's default realism).
+// As a capture shows it: the simulated game's default realism (blur, brightness jitter, noise),
+// a different frame number for each screen.
 cv::Mat like_a_capture(cv::Mat frame, int n) {
-  cv::blur(frame, frame, {3, 3});
-  cv::Mat noise(frame.size(), CV_16SC3);
-  cv::RNG rng(1000 + static_cast<std::uint64_t>(n));
-  rng.fill(noise, cv::RNG::NORMAL, cv::Scalar::all(0), cv::Scalar::all(2.0));
-  cv::Mat wide;
-  frame.convertTo(wide, CV_16SC3, 1.0 + 0.04 * ((n % 3) - 1));
-  wide += noise;
-  wide.convertTo(frame, CV_8UC3);
+  grindle::sim::apply_realism(frame, grindle::sim::Realism{}, 1, static_cast<std::uint64_t>(n));
   return frame;
 }
 

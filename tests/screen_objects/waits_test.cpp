@@ -7,6 +7,8 @@
 #include "forged_workdir.h"
 #include "screen/screen.h"
 #include "screen/template_finder.h"
+#include "input/custom_mouse.h"
+#include "screen/ui_actions.h"
 #include "screen/ui_manager.h"
 #include "sim/screens/ingame_view.h"
 #include "sim/screens/screen_states.h"
@@ -172,4 +174,76 @@ TEST(HudMask, CoversExactlyWhatTheHudDraws) {
   const cv::Mat all_black(10, 10, CV_8UC1, cv::Scalar(1));  // 1 is not brighter than 1
   cv::imwrite("black_mask.png", all_black);
   EXPECT_THROW(ui::load_hud_mask("black_mask.png"), std::runtime_error);
+}
+
+TEST(ClosestNonHudPixel, MatchesABruteForceScanOnSmallMasks) {
+  cv::RNG rng(11);
+  for (int round = 0; round < 30; ++round) {
+    cv::Mat mask(17, 23, CV_8UC1);
+    rng.fill(mask, cv::RNG::UNIFORM, 0, 100);
+    mask = mask > 93;  // a few world pixels, many ties
+    if (cv::countNonZero(mask) == 0) mask.at<uchar>(3, 4) = 255;
+    for (int y = -2; y < mask.rows + 2; y += 3) {
+      for (int x = -2; x < mask.cols + 2; x += 2) {
+        const cv::Point c(std::clamp(x, 0, mask.cols - 1), std::clamp(y, 0, mask.rows - 1));
+        cv::Point expected = c;
+        if (!mask.at<uchar>(c)) {
+          double best = 1e18;
+          for (int yy = 0; yy < mask.rows; ++yy)
+            for (int xx = 0; xx < mask.cols; ++xx) {
+              const double d = std::hypot(xx - c.x, yy - c.y);
+              if (mask.at<uchar>(yy, xx) && d < best) {
+                best = d;
+                expected = {xx, yy};
+              }
+            }
+        }
+        ASSERT_EQ(ui::nearest_world_pixel(mask, {x, y}), expected) << "round " << round << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(ClosestNonHudPixel, FramesRoundingAndTheGameBar) {
+  sim::testing::Session s({.screen = "in_game"});
+  // A world point comes back as it is (after rounding halves to even).
+  EXPECT_EQ(ui::get_closest_non_hud_pixel(cv::Point2d(0.5, 2.5), "abs"), cv::Point(0, 2));
+  EXPECT_EQ(ui::get_closest_non_hud_pixel(cv::Point2d(100, 100), "screen"), cv::Point(100, 100));
+  // Under the middle of the game bar: the world pixel straight above it.
+  EXPECT_EQ(ui::get_closest_non_hud_pixel(cv::Point2d(640, 700), "screen"), cv::Point(640, 639));
+  EXPECT_EQ(ui::get_closest_non_hud_pixel(cv::Point2d(0, 340), "abs"), cv::Point(0, 279));
+  // Beyond the edge: pulled onto it first.
+  EXPECT_EQ(ui::get_closest_non_hud_pixel(cv::Point2d(5000, 5000), "screen"), cv::Point(1279, 639));
+  // The monitor frame goes through the window position.
+  const auto o = s.client_origin();
+  EXPECT_EQ(ui::get_closest_non_hud_pixel(cv::Point2d(o.x + 640, o.y + 700), "monitor"), cv::Point(o.x + 640, o.y + 639));
+  // Faults of the caller.
+  EXPECT_EQ(ui::get_closest_non_hud_pixel(std::nullopt), cv::Point(0, 0));
+  EXPECT_EQ(ui::get_closest_non_hud_pixel(cv::Point2d(3.5, 4.5), "world"), cv::Point(4, 4));
+}
+
+TEST(ScreenObjectActions, SaveAndExitThroughTheGameMenu) {
+  sim::testing::Session s({.screen = "in_game"});
+  grindle::platform::get().keyboard().send("esc");
+  const tf::TemplateMatch entry = ui::wait_until_visible(so::SaveAndExit, 2.0);
+  ASSERT_TRUE(entry.valid);
+  // Hovering lights the entry.
+  ui::hover_over_screen_object_match(entry);
+  const tf::TemplateMatch lit = ui::detect_screen_object(
+      {"SaveAndExitLit", {"SAVE_AND_EXIT_HIGHLIGHT", "SAVE_AND_EXIT_NO_HIGHLIGHT"}, "save_and_exit", 0.85, true, false},
+      grindle::screen::grab(true));
+  EXPECT_EQ(lit.name, "SAVE_AND_EXIT_HIGHLIGHT");
+  ui::select_screen_object_match(entry);
+  EXPECT_EQ(s.game().screen_name(), "black");
+  EXPECT_TRUE(ui::wait_until_hidden(so::InGame, 1.0));
+  EXPECT_THROW(ui::select_screen_object_match(tf::TemplateMatch{}), std::invalid_argument);
+}
+
+TEST(ScreenObjectActions, CenterMouseLandsNearTheCharacter) {
+  sim::testing::Session s({.screen = "in_game"});
+  ui::center_mouse();
+  const auto o = s.client_origin();
+  const cv::Point at = grindle::custom_mouse::mouse::get_position();
+  EXPECT_LE(std::abs(at.x - (o.x + 640)), 20);
+  EXPECT_LE(std::abs(at.y - (o.y + 360)), 20);
 }

@@ -7,6 +7,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "screen/misc_templates.h"
 #include "screen/template_finder.h"
 
 namespace fs = std::filesystem;
@@ -107,6 +108,8 @@ TEST(SingleMatch, RegionOverTheEdgeIsCutAndCentreRoundsHalfToEven) {
   const tf::TemplateMatch m = tf::search(tpl, img, {.roi = cv::Rect(0, 0, 5000, 5000)});
   ASSERT_TRUE(m.valid);
   EXPECT_EQ(m.center, cv::Point(12, 12));  // 10 + 2.5 rounds to 12
+  // A region starting left of or above the image is cut the same way; positions stay in the image.
+  EXPECT_EQ(tf::search(tpl, img, {.roi = cv::Rect(-20, -20, 60, 60)}).region, cv::Rect(10, 10, 5, 5));
   const cv::Mat tpl7 = textured(7, 7, 7);
   paste(img, tpl7, 10, 100);
   EXPECT_EQ(tf::search(tpl7, img).center, cv::Point(14, 104));  // 13.5 -> 14, 103.5 -> 104
@@ -248,6 +251,13 @@ TEST(SearchAll, FindsEveryIconOnceAndLeavesTheInputAlone) {
   std::sort(xs.begin(), xs.end());
   EXPECT_EQ(xs, (std::vector<int>{20, 120, 240}));
   EXPECT_EQ(cv::norm(before, img, cv::NORM_INF), 0.0);
+  // Several templates: each place is taken once, by the first template that finds it.
+  const cv::Mat other = textured(16, 16, 15);
+  paste(img, other, 60, 90);
+  const auto mixed = tf::search_all({other, icon}, img, {.threshold = 0.9});
+  EXPECT_EQ(mixed.size(), 4u);
+  // Blacked-out places score 0: a threshold that 0 reaches would never end.
+  EXPECT_THROW(tf::search_all(icon, img, {.threshold = 0.0}), std::invalid_argument);
 }
 
 TEST(Ref, LoadingScreenNamingAndLogText) {
@@ -258,4 +268,20 @@ TEST(Ref, LoadingScreenNamingAndLogText) {
   EXPECT_FALSE(tf::Ref("PLAY_BTN").names_loading_screen());
   EXPECT_EQ(tf::Ref("PLAY_BTN").to_string(), "PLAY_BTN");
   EXPECT_EQ(tf::Ref({"A", "B"}).to_string(), "['A', 'B']");
+}
+
+TEST(LoadTemplate, MissingFileIsNoValueAndABrokenFileIsAnError) {
+  EXPECT_FALSE(grindle::misc::load_template("assets/templates/none_here.png").has_value());
+  EXPECT_FALSE(grindle::misc::load_template("assets/templates").has_value());  // a folder, not a file
+  std::ofstream("broken.png") << "not a png at all";
+  try {
+    grindle::misc::load_template("broken.png");
+    FAIL() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Could not load template: broken.png");
+  }
+  // Alpha kept as stored.
+  cv::Mat rgba(4, 4, CV_8UC4, cv::Scalar(1, 2, 3, 0));
+  cv::imwrite("rgba.png", rgba);
+  EXPECT_EQ(grindle::misc::load_template("rgba.png")->channels(), 4);
 }
