@@ -21,7 +21,8 @@ cmake -S . -B "$BUILD" -G Ninja \
   -DCMAKE_CXX_FLAGS="$SAN -fsanitize=fuzzer-no-link"
 ninja -C "$BUILD" -j4 gnip_fuzz
 
-# Seeds: every line of the test rule files, one file each.
+# Seeds: every line of the test rule files, one file each; fuzz/regressions holds inputs that
+# once failed.
 SEEDS="$BUILD/fuzz/seeds"
 CORPUS="$BUILD/fuzz/corpus"
 rm -rf "$SEEDS"
@@ -39,4 +40,4 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # -timeout: one input taking more than 5 s is a hang. The outer timeout bounds the whole run.
 timeout $((SECONDS_TO_RUN + 60)) ./gnip_fuzz -max_total_time="$SECONDS_TO_RUN" -timeout=5 -rss_limit_mb=2048 \
-  -max_len=2048 -print_final_stats=1 corpus seeds
+  -max_len=2048 -print_final_stats=1 corpus seeds "$OLDPWD/fuzz/regressions"

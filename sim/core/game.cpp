@@ -10,6 +10,14 @@ namespace grindle::sim {
 
 void Registry::add_screen(const std::string& name, ScreenFactory make) { screens_[name] = std::move(make); }
 void Registry::add_layer(const std::string& name, LayerFactory make) { layers_[name] = std::move(make); }
+void Registry::offer_start_screen(const std::string& name, int priority) {
+  if (priority > start_priority_) {
+    start_ = name;
+    start_priority_ = priority;
+  }
+}
+std::string Registry::start_screen() const { return start_.empty() ? std::string("test_card") : start_; }
+
 std::vector<std::string> Registry::screen_names() const {
   std::vector<std::string> n;
   for (const auto& [k, v] : screens_) n.push_back(k);
@@ -34,6 +42,7 @@ Game::Game(GameOptions options, const Registry& registry) : options_(std::move(o
   for (const auto& [name, make] : registry.layers()) layers_.push_back(make());
   std::stable_sort(layers_.begin(), layers_.end(), [](const auto& a, const auto& b) { return a->z() < b->z(); });
   state_.time = clock::now();
+  if (options_.start_screen.empty()) options_.start_screen = registry.start_screen();
   set_screen(options_.start_screen);
 }
 

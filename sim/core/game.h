@@ -27,7 +27,7 @@ inline constexpr int kGameHeight = 720;
 struct GameOptions {
   std::uint64_t seed = 1;
   Realism realism;                       // the defaults tests run at
-  std::string start_screen = "test_card";
+  std::string start_screen;  // empty: the registry's start screen (see Registry::offer_start_screen)
 };
 
 class Game : public WindowContent {

@@ -62,9 +62,15 @@ class Registry {
   const std::map<std::string, ScreenFactory>& screens() const { return screens_; }
   const std::map<std::string, LayerFactory>& layers() const { return layers_; }
   std::vector<std::string> screen_names() const;
+  // The screen a game starts at when its options name none: the one offered with the highest
+  // priority (the test card offers itself at 0; the game's own start-up screens offer more).
+  void offer_start_screen(const std::string& name, int priority);
+  std::string start_screen() const;
 
  private:
   std::map<std::string, ScreenFactory> screens_;
+  std::string start_;
+  int start_priority_ = -1;
   std::map<std::string, LayerFactory> layers_;
 };
 

@@ -44,4 +44,5 @@ class TestCard : public Screen {
 
 GRINDLE_SIM_MODULE(test_card) {
   registry.add_screen("test_card", [] { return std::make_unique<grindle::sim::TestCard>(); });
+  registry.offer_start_screen("test_card", 0);
 }

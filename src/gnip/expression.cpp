@@ -194,7 +194,7 @@ Predicate::Filter Predicate::filter_of(int node) const {
                       : b.op == Op::class_id && a.op == Op::constant ? &a
                                                                       : nullptr;
       if (!c) return Filter{};
-      if (c->number != std::floor(c->number)) return Filter{Filter::classes, {}};
+      if (!is_class_number(c->number)) return Filter{Filter::classes, {}};
       return Filter{Filter::classes, {static_cast<int>(c->number)}};
     }
     case Op::idname_keep: {
@@ -203,7 +203,7 @@ Predicate::Filter Predicate::filter_of(int node) const {
     }
     case Op::field_cmp:
       if (n.index != 0 || n.cmp != kEQ) return Filter{};
-      if (n.number != std::floor(n.number)) return Filter{Filter::classes, {}};
+      if (!is_class_number(n.number)) return Filter{Filter::classes, {}};
       return Filter{Filter::classes, {static_cast<int>(n.number)}};
     case Op::all: {
       std::optional<Filter> cls, typ, ids;

@@ -47,4 +47,16 @@ inline bool parse_int(const std::string& s, long long& out) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
+// A number of a rule as a whole number, clamped to the range of long long (NaN reads 0): the
+// conversion of a value out of range would be undefined.
+inline long long to_integer(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 9.2e18) return 9200000000000000000LL;
+  if (v <= -9.2e18) return -9200000000000000000LL;
+  return static_cast<long long>(v);
+}
+
+// An item class id is a small whole number: a number that is none never equals one.
+inline bool is_class_number(double v) { return v == std::floor(v) && v >= -1e9 && v <= 1e9; }
+
 }  // namespace grindle::gnip::detail

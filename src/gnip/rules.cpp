@@ -2,6 +2,7 @@
 #include "gnip/rules.h"
 
 #include "core/logger.h"
+#include "gnip/expression_ops.h"
 #include "gnip/lexer.h"
 
 #include <fmt/format.h>
@@ -99,7 +100,7 @@ bool RuleSet::add_rule(std::string_view line, const std::string& file, int line_
         r.gold_error = "[gold] must be followed by a comparison with a number";
       } else {
         r.gold_op = static_cast<int>(tokens[i + 1].type);
-        r.gold_number = static_cast<long long>(tokens[i + 2].number);
+        r.gold_number = detail::to_integer(tokens[i + 2].number);
       }
       break;
     }
@@ -129,7 +130,7 @@ bool RuleSet::add_rule(std::string_view line, const std::string& file, int line_
     for (size_t i = stat_begin; i < stat_end; ++i) {
       if (tokens[i].type != TokenType::KeywordNTIPAliasStat || tokens[i].value != "194") continue;
       if (i + 2 < stat_end && tokens[i + 2].is_number()) {
-        const long long n = static_cast<long long>(tokens[i + 2].number);
+        const long long n = detail::to_integer(tokens[i + 2].number);
         const TokenType op = tokens[i + 1].type;
         bool wants = (n > 0 && !(n == 1 && op == TokenType::LT)) || (n == 0 && op == TokenType::GT);
         r.socket_wish = wants ? 1 : -1;
@@ -197,6 +198,14 @@ void RuleSet::finish() {
   for (Index* ix : {&keep_, &id_, &pickup_, &pickup_white_, &pickup_gray_}) ix->clear(rules_.size());
   gold_rules_.clear();
   first_idname_ = -1;
+  keep_pred_.clear();
+  pickup_pred_.clear();
+  keep_pred_.reserve(rules_.size());
+  pickup_pred_.reserve(rules_.size());
+  for (const Rule& r : rules_) {
+    keep_pred_.push_back(r.expr.transpiled);
+    pickup_pred_.push_back(r.expr.should_pickup);
+  }
   for (int i = 0; i < static_cast<int>(rules_.size()); ++i) {
     const Rule& r = rules_[static_cast<size_t>(i)];
     keep_.add(i, r.expr.transpiled);
@@ -260,7 +269,7 @@ Decision RuleSet::should_keep(const ItemRecord& item) const {
   Decision d{false, ""};
   walk(keep_, p, nullptr, [&](int i) {
     const Rule& r = rules_[static_cast<size_t>(i)];
-    if (!r.expr.transpiled.test(p)) return false;
+    if (!keep_pred_[static_cast<size_t>(i)].test(p)) return false;
     d = {true, r.expr.raw};
     return true;
   });
@@ -318,7 +327,7 @@ Decision RuleSet::should_pickup(const ItemRecord& item) const {
         return true;
       }
     }
-    const Predicate* test = &r.expr.should_pickup;
+    const Predicate* test = &pickup_pred_[static_cast<size_t>(i)];
     if (white || gray) {
       if ((white && r.ignore_white) || (gray && r.ignore_gray)) return false;
       if (r.mentions_ethereal && r.pickup_without_ethereal) test = &*r.pickup_without_ethereal;

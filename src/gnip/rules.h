@@ -97,6 +97,9 @@ class RuleSet {
   std::optional<bool> gold_answer(const Rule& r, const ItemRecord& item) const;
 
   std::vector<Rule> rules_;
+  // Copies of the predicates most asked, made one after the other in the sorted order, so that
+  // walking the candidates reads memory in order.
+  std::vector<Predicate> keep_pred_, pickup_pred_;
   Index keep_, id_, pickup_, pickup_white_, pickup_gray_;
   std::vector<int> gold_rules_;
   int first_idname_ = -1;

@@ -152,6 +152,11 @@ TEST(Questions, GoldPiles) {
   // Without an amount the rules are asked through their property section.
   d = set.should_pickup(item(R"({"NTIPAliasClassID":"gold"})"));
   EXPECT_EQ(d, (Decision{true, "[name] == gold # [gold] >= 5000"}));
+  // Amounts beyond any range compare as the largest number.
+  auto huge = from_lines({"[name] == gold # [gold] >= 99999999999999999999999999"});
+  EXPECT_FALSE(huge.should_pickup(item(R"({"NTIPAliasClassID":"gold","amount":3000})")).first);
+  auto sockets = from_lines({"[name] == monarch # [sockets] == 99999999999999999999999999"});
+  EXPECT_FALSE(sockets.should_pickup(item(R"({"NTIPAliasClassID":"monarch","color":"white"})")).first);
   // A malformed gold test gives no answer (and a warning); the rule is then asked as any other.
   auto odd = from_lines({"[name] == gold # [gold] + 1 > 5"});
   ::testing::internal::CaptureStdout();

@@ -150,7 +150,10 @@ INSTANTIATE_TEST_SUITE_P(
         EvalCase{"[name] == 522", RARE_RING("{}"), true, true, true},
         EvalCase{"[name] >= elrune && [name] <= zodrune", R"({"NTIPAliasClassID":"berrune"})", true, true, true},
         EvalCase{"[name] >= elrune && [name] <= zodrune", R"({"NTIPAliasClassID":"jewel"})", false, false, false},
-        EvalCase{"[name] == ring # [strength] > 1 # 1 # 5", RARE_RING(R"({"strength":2})"), true, true, true}));
+        EvalCase{"[name] == ring # [strength] > 1 # 1 # 5", RARE_RING(R"({"strength":2})"), true, true, true},
+        // Numbers far out of any range are only numbers (found by fuzzing).
+        EvalCase{"[name] == -888888888888888888888", RARE_RING("{}"), false, false, false},
+        EvalCase{"[quality] >= 1000000000000000000000000000000000000000000 || [name] == ring", RARE_RING("{}"), true, true, true}));
 
 TEST(Transpiler, SectionsAndFields) {
   auto e = generate_expression_object("[Name] == Ring # [FCR] >= 10 // caster ring");

@@ -225,6 +225,19 @@ TEST_F(X11, XTestMouseAndKeysArriveInTheWindow) {
     if (e.kind == ViewerEvent::Kind::key_down) kseen.push_back(e.key);
   const std::vector<std::string> kwant = {"shift", "a", "f11", "b", "/"};
   EXPECT_EQ(kseen, kwant);
+
+  // Characters without a key of their own arrive as their keysyms (Latin-1 and beyond).
+  EXPECT_TRUE(kb.write("\xC3\xA9\xE2\x82\xAC"));  // e-acute, euro sign
+  auto uni = collect(*v, [](const auto& all) {
+    int downs = 0;
+    for (const auto& e : all) downs += e.kind == ViewerEvent::Kind::key_down;
+    return downs >= 2;
+  });
+  std::vector<unsigned long> syms;
+  for (const auto& e : uni)
+    if (e.kind == ViewerEvent::Kind::key_down) syms.push_back(e.keysym);
+  EXPECT_EQ(syms, (std::vector<unsigned long>{0xe9, 0x10020ac}));
+  EXPECT_FALSE(kb.write("\xC3"));  // a cut-off sequence
 }
 
 TEST_F(X11, GrabbedHotkeyFiresWithAndWithoutCapsLockAndATakenKeyIsRefused) {
@@ -241,6 +254,13 @@ TEST_F(X11, GrabbedHotkeyFiresWithAndWithoutCapsLockAndATakenKeyIsRefused) {
   EXPECT_TRUE(eventually([&] { return fired.load() == 2; }));
   backend_->keyboard().send("caps lock");
   EXPECT_EQ(fired.load(), 2);
+  // A held key repeats its press: the hotkey fires once until the key is let go.
+  backend_->keyboard().press("ctrl + f9");
+  grindle::clock::sleep(1.0);  // long enough for the server's auto-repeat to start
+  backend_->keyboard().release("ctrl + f9");
+  EXPECT_TRUE(eventually([&] { return fired.load() == 3; }));
+  grindle::clock::sleep(0.2);
+  EXPECT_EQ(fired.load(), 3);
 
   // Another client holding the same grab: BadAccess is trapped, the grab refused, nothing ends.
   auto other = x11::make_backend(server_->display());
@@ -250,7 +270,7 @@ TEST_F(X11, GrabbedHotkeyFiresWithAndWithoutCapsLockAndATakenKeyIsRefused) {
   backend_->keyboard().remove_hotkey(*id);
   backend_->keyboard().send("ctrl + f9");
   grindle::clock::sleep(0.2);
-  EXPECT_EQ(fired.load(), 2);
+  EXPECT_EQ(fired.load(), 3);
 }
 
 TEST_F(X11, TopmostIsRequestedThroughEwmh) {

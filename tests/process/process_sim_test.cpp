@@ -2,7 +2,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <opencv2/imgproc.hpp>
 #include <filesystem>
 #include <fstream>
@@ -77,10 +76,7 @@ class ProcessSimTest : public ::testing::Test {
     };
     return u;
   }
-  static std::string menu_screen() {
-    const auto names = sim::Game().screen_names();
-    return std::find(names.begin(), names.end(), "hero_selection") != names.end() ? "hero_selection" : "test_card";
-  }
+  static std::string menu_screen() { return "hero_selection"; }
 
   std::unique_ptr<sim::testing::Session> session_;
   std::size_t log_start_ = 0;
@@ -248,7 +244,6 @@ TEST_F(ProcessSimTest, ProgramUiFindsTheMenuMarkersInACapture) {
 }
 
 TEST_F(ProcessSimTest, ProgramUiRecognisesTheMainMenu) {
-  if (menu_screen() != "hero_selection") GTEST_SKIP() << "the simulated game has no hero-selection screen yet";
   start_session({.menu_screen = "hero_selection"});
   forge::write_assets(".", 1);
   use_program_game_ui();

@@ -224,3 +224,34 @@ TEST(WindowPosition, TheSameCornerAgainLogsNothingAndChangesNothing) {
   EXPECT_EQ(screen::convert_screen_to_monitor(cv::Point(0, 0)), cv::Point(111, 60));
 }
 }  // namespace
+
+#include "platform/platform.h"
+
+namespace {
+// A back end whose capture always fails (a lost display, say).
+struct FailingDisplay : grindle::platform::Display {
+  grindle::platform::Rect virtual_desktop() override { return {0, 0, 800, 600}; }
+  std::vector<grindle::platform::Monitor> monitors() override { return {}; }
+  bool capture(const grindle::platform::Rect&, grindle::platform::ImageBGRA&) override { return false; }
+};
+
+TEST(Grab, ACaptureFailureReachesTheCaller) {
+  Session s;
+  struct Backend : grindle::platform::Backend {
+    explicit Backend(grindle::platform::Backend& inner) : inner_(inner) {}
+    const char* name() const override { return "failing"; }
+    grindle::platform::Display& display() override { return display_; }
+    grindle::platform::Keyboard& keyboard() override { return inner_.keyboard(); }
+    grindle::platform::Mouse& mouse() override { return inner_.mouse(); }
+    grindle::platform::Windows& windows() override { return inner_.windows(); }
+    grindle::platform::Processes& processes() override { return inner_.processes(); }
+    grindle::platform::Backend& inner_;
+    FailingDisplay display_;
+  };
+  auto sim_backend = grindle::platform::install(nullptr);
+  grindle::platform::install(std::make_unique<Backend>(*sim_backend));
+  EXPECT_THROW(screen::grab(true), std::runtime_error);
+  grindle::platform::install(std::move(sim_backend));
+  EXPECT_EQ(screen::grab(true).size(), cv::Size(1280, 720));
+}
+}  // namespace

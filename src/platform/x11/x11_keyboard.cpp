@@ -2,11 +2,13 @@
 // event thread that runs the callbacks.
 #include "platform/x11/x11_internal.h"
 #include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <poll.h>
 
 #include <atomic>
 #include <map>
+#include <set>
 #include <thread>
 
 #include "platform/keys.h"
@@ -36,6 +38,7 @@ class X11Keyboard : public platform::Keyboard {
  public:
   explicit X11Keyboard(std::shared_ptr<Connection> c) : c_(std::move(c)) {}
   ~X11Keyboard() override {
+    clear_spares();
     stop_ = true;
     if (thread_.joinable()) thread_.join();
   }
@@ -71,16 +74,18 @@ class X11Keyboard : public platform::Keyboard {
   bool write(const std::string& text) override {
     std::lock_guard lk(c_->mutex);
     bool ok = true;
-    for (char ch : text) {
-      auto s = keys::stroke_for(ch);
-      if (!s) {
-        ok = false;  // no key on a US layout for it (non-ASCII text is not typed)
+    for (std::size_t i = 0; i < text.size();) {
+      const char ch = text[i];
+      if (auto s = keys::stroke_for(ch)) {
+        if (s->shift) fake_key(*c_, XK_Shift_L, true);
+        ok = fake_key(*c_, keysym_for(s->key), true) && ok;
+        fake_key(*c_, keysym_for(s->key), false);
+        if (s->shift) fake_key(*c_, XK_Shift_L, false);
+        ++i;
         continue;
       }
-      if (s->shift) fake_key(*c_, XK_Shift_L, true);
-      ok = fake_key(*c_, keysym_for(s->key), true) && ok;
-      fake_key(*c_, keysym_for(s->key), false);
-      if (s->shift) fake_key(*c_, XK_Shift_L, false);
+      const std::optional<unsigned long> cp = decode_utf8(text, i);
+      ok = (cp && type_unicode(*cp)) && ok;
     }
     XFlush(c_->dpy);
     return ok;
@@ -140,6 +145,74 @@ class X11Keyboard : public platform::Keyboard {
   }
 
  private:
+  // One UTF-8 character at `i` (advanced past it); no value for a malformed sequence.
+  static std::optional<unsigned long> decode_utf8(const std::string& t, std::size_t& i) {
+    const auto b = static_cast<unsigned char>(t[i]);
+    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + len > t.size()) {
+      ++i;
+      return std::nullopt;
+    }
+    unsigned long cp = len == 1 ? b : len == 2 ? (b & 0x1f) : len == 3 ? (b & 0x0f) : (b & 0x07);
+    for (int k = 1; k < len; ++k) {
+      const auto c = static_cast<unsigned char>(t[i + k]);
+      if ((c >> 6) != 2) {
+        i += k;
+        return std::nullopt;
+      }
+      cp = (cp << 6) | (c & 0x3f);
+    }
+    i += len;
+    return cp;
+  }
+
+  // A character without a key of its own: its keysym is put on a spare keycode (the way
+  // on-screen keyboards do it). Spare keycodes are reused round-robin and only cleared when the
+  // back end ends, so a client that reads the event late still finds the keysym. Lock held.
+  bool type_unicode(unsigned long cp) {
+    if (cp < 0x20 || cp == 0x7f) return false;
+    const KeySym ks = cp < 0x100 ? cp : 0x01000000UL + cp;
+    if (XKeysymToKeycode(c_->dpy, ks)) {
+      const bool down = fake_key(*c_, ks, true);
+      fake_key(*c_, ks, false);
+      return down;
+    }
+    if (!spares_found_) find_spare_codes();
+    if (spare_codes_.empty()) return false;
+    const int code = spare_codes_[next_spare_++ % spare_codes_.size()];
+    KeySym sym = ks;
+    XChangeKeyboardMapping(c_->dpy, code, 1, &sym, 1);
+    XSync(c_->dpy, False);
+    used_spares_.insert(code);
+    XTestFakeKeyEvent(c_->dpy, static_cast<unsigned>(code), True, CurrentTime);
+    XTestFakeKeyEvent(c_->dpy, static_cast<unsigned>(code), False, CurrentTime);
+    XSync(c_->dpy, False);
+    return true;
+  }
+
+  void find_spare_codes() {
+    spares_found_ = true;
+    int min_code = 0, max_code = 0, per = 0;
+    XDisplayKeycodes(c_->dpy, &min_code, &max_code);
+    KeySym* map = XGetKeyboardMapping(c_->dpy, static_cast<KeyCode>(min_code), max_code - min_code + 1, &per);
+    if (!map) return;
+    for (int code = max_code; code >= min_code && spare_codes_.size() < 8; --code) {
+      bool empty = true;
+      for (int j = 0; j < per; ++j) empty = empty && map[(code - min_code) * per + j] == NoSymbol;
+      if (empty) spare_codes_.push_back(code);
+    }
+    XFree(map);
+  }
+
+  void clear_spares() {
+    std::lock_guard lk(c_->mutex);
+    for (int code : used_spares_) {
+      KeySym sym = NoSymbol;
+      XChangeKeyboardMapping(c_->dpy, code, 1, &sym, 1);
+    }
+    if (!used_spares_.empty()) XSync(c_->dpy, False);
+  }
+
   struct Grab {
     KeyCode code;
     unsigned int mods;
@@ -173,7 +246,13 @@ class X11Keyboard : public platform::Keyboard {
         while (XPending(hk_->dpy)) {
           XEvent ev;
           XNextEvent(hk_->dpy, &ev);
-          if (ev.type != KeyPress) continue;
+          // A held key repeats its press (detectable auto-repeat sends no releases between):
+          // a hotkey fires once per press of the key.
+          if (ev.type == KeyRelease) {
+            held_.erase(ev.xkey.keycode);
+            continue;
+          }
+          if (ev.type != KeyPress || !held_.insert(ev.xkey.keycode).second) continue;
           const unsigned int mods = ev.xkey.state & kRelevantMods;
           for (const auto& [id, g] : grabs_)
             if (g.code == ev.xkey.keycode && g.mods == mods) due.push_back(g.callback);
@@ -199,6 +278,11 @@ class X11Keyboard : public platform::Keyboard {
   std::thread thread_;
   std::atomic<bool> stop_{false};
   std::map<HotkeyId, Grab> grabs_;
+  std::set<unsigned int> held_;  // grabbed keycodes now down (hotkey thread only)
+  bool spares_found_ = false;
+  std::vector<int> spare_codes_;
+  std::size_t next_spare_ = 0;
+  std::set<int> used_spares_;
   HotkeyId next_id_ = 1;
 };
 

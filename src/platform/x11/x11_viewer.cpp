@@ -108,6 +108,7 @@ std::vector<ViewerEvent> Viewer::poll() {
         v.kind = ev.type == KeyPress ? ViewerEvent::Kind::key_down : ViewerEvent::Kind::key_up;
         const KeySym ks = XLookupKeysym(&ev.xkey, 0);
         v.key = key_for_keysym(ks).value_or("");
+        v.keysym = ks;
         v.pos = {ev.xkey.x, ev.xkey.y};
         out.push_back(v);
         break;
@@ -134,6 +135,7 @@ std::vector<ViewerEvent> Viewer::poll() {
         out.push_back(v);
         break;
       }
+      case MappingNotify: XRefreshKeyboardMapping(&ev.xmapping); break;
       case FocusIn: impl_->focused = true; break;
       case FocusOut: impl_->focused = false; break;
       case ClientMessage:

@@ -14,6 +14,7 @@ struct ViewerEvent {
   enum class Kind { key_down, key_up, motion, button_down, button_up, wheel, closed, exposed };
   Kind kind = Kind::motion;
   std::string key;  // canonical key name (empty for keys without one)
+  unsigned long keysym = 0;  // the X keysym of a key event (0x1000000 + code point for Unicode)
   Button button = Button::left;
   Point pos;        // pointer position in the window's pixels
   int notches = 0;  // wheel: +1 up, -1 down
