@@ -43,6 +43,7 @@ struct HeroSelectionState {
   int scroll_offline = 0;
   double play_greyed_seconds = 0;     // Play stays greyed this long after the screen appears
   int server_issues = 0;              // this many difficulty choices end in the server dialog
+  int tab_clicks_ignored = 0;         // this many clicks on the tab pair do nothing (a slow screen)
   double difficulty_delay = 0.3;      // the difficulty choice opens this long after Play
   double creating_seconds = 1.5;      // creating-game screen
   double black_seconds = 0.5;         // black screen between creating and loading
