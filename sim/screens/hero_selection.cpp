@@ -187,8 +187,13 @@ class HeroSelection : public Screen {
         return;
       }
     }
-    if (spot("PLAY_BTN").rect.contains(c) && play_active(s) && s.difficulty_opens_in < 0)
+    if (spot("PLAY_BTN").rect.contains(c) && play_active(s) && s.difficulty_opens_in < 0) {
+      if (s.play_clicks_ignored > 0) {
+        --s.play_clicks_ignored;
+        return;
+      }
       s.difficulty_opens_in = s.difficulty_delay;
+    }
   }
 
  private:

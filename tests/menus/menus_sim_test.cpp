@@ -238,6 +238,33 @@ TEST_F(Menus, ServerIssuesDialogIsDismissedAndTheGameStartsOnTheNextAttempt) {
   EXPECT_TRUE(s.saw_key_down("esc"));
 }
 
+TEST_F(Menus, NoLoadingScreenWithinFifteenSecondsStartsOver) {
+  Session s({.screen = sim::kHeroSelectionScreen});
+  hero(s, [](HeroSelectionState& h) {
+    h.play_clicks_ignored = 1;  // the first Play click is lost: no difficulty choice opens
+    return 0;
+  });
+  const double t0 = clock::now();
+  ASSERT_TRUE(ui::main_menu::start_game());
+  EXPECT_GT(clock::now() - t0, 15.0);
+  EXPECT_EQ(hero(s, [](HeroSelectionState& h) { return h.started.size(); }), 1u);
+  // Two presses of Play, the difficulty key held and let go after each.
+  const auto downs = s.events_of(InputEvent::Kind::key_down);
+  const auto ups = s.events_of(InputEvent::Kind::key_up);
+  auto count = [](const std::vector<InputEvent>& ev) {
+    return std::count_if(ev.begin(), ev.end(), [](const InputEvent& e) { return e.key == "h"; });
+  };
+  EXPECT_EQ(count(downs), 2);
+  EXPECT_EQ(count(ups), 2);
+}
+
+TEST_F(Menus, EveryMenuPictureIsInTheTemplateStore) {
+  for (const char* key : {"MAIN_MENU_TOP_LEFT", "MAIN_MENU_TOP_LEFT_DARK", "PLAY_BTN", "PLAY_BTN_GRAY", "LOADING",
+                          "CREATING_GAME", "SERVER_ISSUES", "CHARACTER_STATE_ONLINE", "CHARACTER_STATE_OFFLINE",
+                          "CHARACTER_ACTIVE"})
+    EXPECT_TRUE(template_finder::stored_templates().count(key)) << key;
+}
+
 TEST_F(Menus, PlayGreyedTooLongGivesUpAfterNinetySeconds) {
   Session s({.screen = sim::kHeroSelectionScreen});
   hero(s, [](HeroSelectionState& h) {
