@@ -172,6 +172,10 @@ class HeroSelection : public Screen {
     }
     const cv::Rect tabs = spot("CHARACTER_STATE_ONLINE").rect;
     if (tabs.contains(c)) {
+      if (s.tab_clicks_ignored > 0) {
+        --s.tab_clicks_ignored;
+        return;
+      }
       s.online_tab = c.x < tabs.x + tabs.width / 2;
       return;
     }
@@ -183,8 +187,13 @@ class HeroSelection : public Screen {
         return;
       }
     }
-    if (spot("PLAY_BTN").rect.contains(c) && play_active(s) && s.difficulty_opens_in < 0)
+    if (spot("PLAY_BTN").rect.contains(c) && play_active(s) && s.difficulty_opens_in < 0) {
+      if (s.play_clicks_ignored > 0) {
+        --s.play_clicks_ignored;
+        return;
+      }
       s.difficulty_opens_in = s.difficulty_delay;
+    }
   }
 
  private:
@@ -200,8 +209,8 @@ class HeroSelection : public Screen {
     // The portrait: a small emblem of the hero's own, then the name in the font and the class line.
     forge::Painter own(seed, "hero_portrait:" + h.name);
     own.emblem({40, 48}, static_cast<int>(forge::stable_hash(h.name) % 180)).copyTo(img(cv::Rect(10, 6, 40, 48)));
-    p.text(img, h.name, {58, 6, 210, 26}, 22, kNameColour, forge::Font::mono);
-    p.text(img, fmt::format("LEVEL {} {}", h.level, h.char_class), {58, 35, 210, 20}, 15, kClassColour,
+    p.text(img, h.name, {58, 4, 210, 30}, 26, kNameColour, forge::Font::mono);
+    p.text(img, fmt::format("LEVEL {} {}", h.level, h.char_class), {58, 37, 210, 18}, 14, kClassColour,
            forge::Font::sans);
     return entries_.emplace(key, img).first->second;
   }

@@ -43,6 +43,8 @@ struct HeroSelectionState {
   int scroll_offline = 0;
   double play_greyed_seconds = 0;     // Play stays greyed this long after the screen appears
   int server_issues = 0;              // this many difficulty choices end in the server dialog
+  int tab_clicks_ignored = 0;         // this many clicks on the tab pair do nothing (a slow screen)
+  int play_clicks_ignored = 0;        // this many clicks on an active Play button do nothing
   double difficulty_delay = 0.3;      // the difficulty choice opens this long after Play
   double creating_seconds = 1.5;      // creating-game screen
   double black_seconds = 0.5;         // black screen between creating and loading

@@ -1,0 +1,21 @@
+#include "screen/ui/error_screens.h"
+
+#include "core/logger.h"
+#include "input/keyboard.h"
+#include "screen/ui_actions.h"
+#include "screen/ui_manager.h"
+#include "utils/wait.h"
+
+namespace grindle::ui::error_screens {
+
+void handle_error() {
+  logger::warning("Server connection issue. waiting 20s");
+  const auto match = ui_manager::detect_screen_object(ui_manager::ScreenObjects::ServerError);
+  if (!match.valid) return;
+  ui_manager::select_screen_object_match(match);
+  wait(1.0, 2.0);
+  keyboard::send("esc");
+  wait(18.0, 22.0);
+}
+
+}  // namespace grindle::ui::error_screens
