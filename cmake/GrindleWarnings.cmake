@@ -38,3 +38,15 @@ function(grindle_subsystem name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE grindle_warnings)
 endfunction()
+
+# grindle_add_subdirectories() - adds every sub-folder of the current folder that has a
+# CMakeLists.txt, in name order (link order between targets is resolved by CMake).
+macro(grindle_add_subdirectories)
+  file(GLOB _grindle_subdirs LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _grindle_subdirs)
+  foreach(_d ${_grindle_subdirs})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_d} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_d}/CMakeLists.txt)
+      add_subdirectory(${_d})
+    endif()
+  endforeach()
+endmacro()
