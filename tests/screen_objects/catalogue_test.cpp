@@ -186,3 +186,48 @@ TEST(Catalogue, EveryKeyHasAForgedPicture) {
     for (const auto& k : o->ref) EXPECT_TRUE(table.contains(k)) << o->name << ": " << k;
 }
 
+
+// Where a screen object lists variants, the variant on the screen is the one found.
+TEST(Catalogue, TheVariantOnTheScreenIsTheOneFound) {
+  struct Row {
+    const ui::ScreenObject* object;
+    std::function<cv::Mat()> draw;
+    const char* expected;
+  };
+  const std::vector<Row> rows{
+      {&so::TownPortalSkill, [] { return in_game([](InGameView&) {}); }, "TP_ACTIVE"},
+      {&so::TownPortalSkill, [] { return in_game([](InGameView& v) { v.right_skill = "TP_INACTIVE"; }); }, "TP_INACTIVE"},
+      {&so::WeaponTabs, [] { return in_game([](InGameView& v) { v.inventory_open = true; }); }, "WEAPON_TAB_1_ACTIVE"},
+      {&so::WeaponTabs, [] { return in_game([](InGameView& v) { v.inventory_open = true; v.weapon_set = 2; }); },
+       "WEAPON_TAB_2_ACTIVE"},
+      {&so::WaypointTabs, [] { return in_game([](InGameView& v) { v.left = LeftPanelKind::waypoint; v.waypoint_act = 1; }); },
+       "WP_A1_ACTIVE"},
+      {&so::WaypointTabs, [] { return in_game([](InGameView& v) { v.left = LeftPanelKind::waypoint; v.waypoint_act = 4; }); },
+       "WP_A4_ACTIVE"},
+      {&so::MercIcon, [] { return in_game([](InGameView& v) { v.merc_key = "MERC_A3"; }); }, "MERC_A3"},
+      {&so::MercIcon, [] { return in_game([](InGameView& v) { v.merc_key = "MERC_A1"; }); }, "MERC_A1"},
+      {&so::Corpse, [] { return in_game([](InGameView& v) { v.corpse = true; v.corpse_key = "CORPSE_NEC"; }); }, "CORPSE_NEC"},
+      {&so::InGame, [] { return in_game([](InGameView&) {}); }, "GAMEBAR_ANCHOR"},
+      {&so::ItemPickupText, [] { return in_game([](InGameView& v) { v.extras = {"ITEM_PICKUP_DISABLED"}; }); },
+       "ITEM_PICKUP_DISABLED"},
+      {&so::PlayBtn, [] { return black_with({"PLAY_BTN"}); }, "PLAY_BTN"},
+      {&so::OnlineStatus, [] { return black_with({"CHARACTER_STATE_ONLINE"}); }, "CHARACTER_STATE_ONLINE"},
+      {&so::SaveAndExit, [] { return in_game([](InGameView& v) { v.game_menu = true; }); }, "SAVE_AND_EXIT_NO_HIGHLIGHT"},
+  };
+  int n = 0;
+  for (const Row& r : rows) {
+    const auto m = ui::detect_screen_object(*r.object, like_a_capture(r.draw(), 100 + n++));
+    EXPECT_TRUE(m.valid) << r.object->name << " " << r.expected;
+    EXPECT_EQ(m.name.value_or("-"), r.expected) << r.object->name;
+  }
+}
+
+// The greyed Play button and the offline tab are drawn where the lit ones are.
+TEST(Catalogue, GreyedAndOfflineVariantsAreTold) {
+  cv::Mat grey_play(720, 1280, CV_8UC3, cv::Scalar(0, 0, 0));
+  grindle::sim::pictures::draw_spot(grey_play, "PLAY_BTN", "PLAY_BTN_GRAY");
+  grindle::sim::pictures::draw_spot(grey_play, "CHARACTER_STATE_ONLINE", "CHARACTER_STATE_OFFLINE");
+  const cv::Mat f = like_a_capture(grey_play, 7);
+  EXPECT_EQ(ui::detect_screen_object(so::PlayBtn, f).name.value_or("-"), "PLAY_BTN_GRAY");
+  EXPECT_EQ(ui::detect_screen_object(so::OnlineStatus, f).name.value_or("-"), "CHARACTER_STATE_OFFLINE");
+}

@@ -62,8 +62,11 @@ TEST(Waits, VisibleAppearsWhenTheGameMenuOpens) {
 
 TEST(Waits, VisibleTimesOutWithTheLastInvalidMatch) {
   sim::testing::Session s({.screen = "in_game"});
+  const auto frames_before = s.game().with_state([](sim::State& st) { return st.frames_drawn; });
   const double start = clk::now();
   const tf::TemplateMatch m = ui::wait_until_visible(so::YouHaveDied, 1.0);
+  const auto polls = s.game().with_state([](sim::State& st) { return st.frames_drawn; }) - frames_before;
+  EXPECT_EQ(polls, 20u);  // one capture per poll, 0.05 s apart
   EXPECT_FALSE(m.valid);
   EXPECT_EQ(m.score, -1.0);
   EXPECT_GE(clk::now() - start, 1.0);
