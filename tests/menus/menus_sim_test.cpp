@@ -170,6 +170,29 @@ INSTANTIATE_TEST_SUITE_P(Clicks, MenusTab,
                                            TabCase{5, false, 5}),
                          [](const auto& param_info) { return "ignored_" + std::to_string(param_info.param.ignored_clicks); });
 
+// Without a known tab (the tab pair was not found on the first pass) the tab is left as it is and
+// the hero is looked for in the list that shows.
+TEST_F(Menus, UnknownTabLeavesTheTabsAlone) {
+  Session s({.screen = sim::kHeroSelectionScreen});
+  hero(s, [](HeroSelectionState& h) {
+    h.highlighted_offline = 2;
+    return 0;
+  });
+  cs::save_char_template();
+  ASSERT_FALSE(cs::online_character().has_value());
+  hero(s, [](HeroSelectionState& h) {
+    h.highlighted_offline = 0;
+    return 0;
+  });
+  s.advance(1.0);
+  s.clear_events();
+  ASSERT_TRUE(cs::select_char());
+  EXPECT_EQ(hero(s, [](HeroSelectionState& h) { return h.highlighted_offline; }), 2);
+  const auto c = clicks(s);
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_GT(client(s, c[0].pos).y, sim::hero_screen::kListOrigin.y);  // the hero, not a tab
+}
+
 TEST_F(Menus, SelectCharWithoutSavedTemplateDoesNothing) {
   Session s({.screen = sim::kHeroSelectionScreen});
   EXPECT_FALSE(cs::select_char());
