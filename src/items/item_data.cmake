@@ -11,7 +11,7 @@ target_link_libraries(grindle_item_data_gen PRIVATE nlohmann_json::nlohmann_json
 
 set(_item_data_cpp ${CMAKE_CURRENT_BINARY_DIR}/item_data_generated.cpp)
 # The base-name word list goes where the program looks for it when run from the build tree.
-set(GRINDLE_BASE_ITEMS_TXT ${CMAKE_BINARY_DIR}/assets/word_lists/base_items.txt)
+set(GRINDLE_BASE_ITEMS_TXT ${CMAKE_BINARY_DIR}/assets/word_lists/base_items.txt CACHE INTERNAL "")
 add_custom_command(
   OUTPUT ${_item_data_cpp} ${GRINDLE_BASE_ITEMS_TXT}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/assets/word_lists

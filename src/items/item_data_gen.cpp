@@ -502,6 +502,7 @@ Output generate(Ctx& c) {
     std::string kind;
     std::string key = prop_stat_key(c, code, kind);
     if (key.empty()) continue;
+    if (p.value("stat1", std::string()) == "item_addclassskills") continue;  // the class-skill family below
     // Lines with several numbers carry one key per number, in the order the stats are listed.
     std::string pat = to_pattern(tip);
     size_t fields = 0;

@@ -45,10 +45,7 @@ void GenericApi::_send(const std::string& msg, bool loot) {
         headers.push_back({key, value.is_string() ? value.get<std::string>() : value.dump()});
       }
     }
-    std::string err;
-    const auto body_text = fill_body_template(settings_.message_body_template, text, err);
-    if (!body_text) return fail(err);
-    const auto body = parse_lenient(*body_text);
+    const auto body = parse_lenient(fill_body_template(settings_.message_body_template, text));
     const auto result = http::post(url, headers, body.dump(), "application/json", settings_.timeouts);
     if (!result.ok) fail(result.error);
   } catch (const std::exception& e) {

@@ -4,41 +4,22 @@
 
 namespace grindle::messages {
 
-std::optional<std::string> fill_body_template(std::string_view templ, std::string_view value, std::string& error) {
+std::string fill_body_template(std::string_view templ, std::string_view value) {
   const std::string quoted = nlohmann::json(std::string(value)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   const std::string_view escaped(quoted.data() + 1, quoted.size() - 2);
+  constexpr std::string_view kField = "{msg}";
   std::string out;
   out.reserve(templ.size() + escaped.size());
   for (std::size_t i = 0; i < templ.size(); ++i) {
-    const char c = templ[i];
-    if (c == '{') {
-      if (i + 1 < templ.size() && templ[i + 1] == '{') {
-        out.push_back('{');
-        ++i;
-        continue;
-      }
-      const auto close = templ.find('}', i + 1);
-      if (close == std::string_view::npos) {
-        error = "Single '{' encountered in format string";
-        return std::nullopt;
-      }
-      const std::string_view field = templ.substr(i + 1, close - i - 1);
-      if (field != "msg") {
-        error = fmt::format("unknown field '{}' in message_body_template", field);
-        return std::nullopt;
-      }
+    const std::string_view rest = templ.substr(i);
+    if (rest.starts_with("{{") || rest.starts_with("}}")) {
+      out.push_back(templ[i]);
+      ++i;
+    } else if (rest.starts_with(kField)) {
       out.append(escaped);
-      i = close;
-    } else if (c == '}') {
-      if (i + 1 < templ.size() && templ[i + 1] == '}') {
-        out.push_back('}');
-        ++i;
-        continue;
-      }
-      error = "Single '}' encountered in format string";
-      return std::nullopt;
+      i += kField.size() - 1;
     } else {
-      out.push_back(c);
+      out.push_back(templ[i]);
     }
   }
   return out;

@@ -8,11 +8,11 @@
 
 namespace grindle::messages {
 
-// Fills a body template: "{msg}" is the only field, "{{" and "}}" are literal braces. `value` goes
-// in JSON-escaped (quotes, backslashes and control characters as escapes), so a template with
-// "{msg}" inside a JSON string stays valid JSON whatever the text holds. On a template fault
-// (an unknown field, a lone brace) returns no value and sets `error`.
-std::optional<std::string> fill_body_template(std::string_view templ, std::string_view value, std::string& error);
+// Fills a body template: "{msg}" is the only field, "{{" and "}}" are literal braces, and any
+// other brace stands for itself (so both {{"content": "{msg}"}} and {"content": "{msg}"} work).
+// `value` goes in JSON-escaped (quotes, backslashes and control characters as escapes), so a
+// template with "{msg}" inside a JSON string stays valid JSON whatever the text holds.
+std::string fill_body_template(std::string_view templ, std::string_view value);
 
 // Parses JSON text, allowing raw control characters (line breaks, tabs) inside strings.
 // Throws nlohmann::json::parse_error on invalid JSON.

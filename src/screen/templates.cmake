@@ -2,6 +2,7 @@
 target_sources(grindle_screen PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/template_finder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/template_wait.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ui_manager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/misc_templates.cpp
   ${CMAKE_CURRENT_LIST_DIR}/capture_seam.cpp)
 target_link_libraries(grindle_screen PUBLIC ${OpenCV_LIBS} fmt::fmt)

@@ -8,28 +8,20 @@
 namespace grindle::messages {
 namespace {
 
-TEST(BodyTemplate, FillsMsgAndUndoublesBraces) {
+TEST(BodyTemplate, FillsMsgUndoublesBracesAndKeepsLoneBraces) {
   struct Case {
     std::string templ, value, expected;
   };
   const std::vector<Case> cases = {
       {R"({{"content": "{msg}"}})", "grindle: Initializing bot", R"({"content": "grindle: Initializing bot"})"},
+      {R"({"content": "{msg}"})", "grindle: hi", R"({"content": "grindle: hi"})"},
       {R"({{"a": "{msg}", "b": "{msg}"}})", "x", R"({"a": "x", "b": "x"})"},
       {R"({{"c": "{msg}"}})", "say \"hi\"\n", R"({"c": "say \"hi\"\n"})"},
-      {"plain", "x", "plain"},
       {"{{{msg}}}", "x", "{x}"},
+      {"{{msg}}", "x", "{msg}"},
+      {"{name} {msg {} msg}", "x", "{name} {msg {} msg}"},
   };
-  for (const auto& c : cases) {
-    std::string err;
-    const auto out = fill_body_template(c.templ, c.value, err);
-    ASSERT_TRUE(out) << c.templ << ": " << err;
-    EXPECT_EQ(*out, c.expected);
-  }
-  for (const std::string bad : {"{name}", "{msg", "msg}", "{}"}) {
-    std::string err;
-    EXPECT_FALSE(fill_body_template(bad, "x", err)) << bad;
-    EXPECT_FALSE(err.empty()) << bad;
-  }
+  for (const auto& c : cases) EXPECT_EQ(fill_body_template(c.templ, c.value), c.expected) << c.templ;
 }
 
 TEST(LenientJson, AllowsRawControlCharactersOnlyInsideStrings) {

@@ -57,6 +57,16 @@ TEST_F(GenericApiTest, TextsWithLineBreaksAndQuotesArriveInsideTheString) {
   }
 }
 
+TEST_F(GenericApiTest, TemplateWithSingleOuterBracesIsAccepted) {
+  auto s = settings();
+  s.message_body_template = R"({"content": "{msg}"})";
+  Messenger m(s);
+  m.send_message("Initializing bot");
+  const auto got = server.received();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(got[0].body), (nlohmann::json{{"content", "grindle: Initializing bot"}}));
+}
+
 TEST_F(GenericApiTest, TemplateWithRawLineBreaksInsideStringsIsAccepted) {
   auto s = settings();
   s.message_body_template = "{{\"content\": \"line one\n{msg}\"}}";
@@ -103,10 +113,9 @@ TEST_F(GenericApiTest, FaultyTemplatesAndHeadersAreLoggedAndNothingIsSent) {
     std::string body_template, headers, log_part;
   };
   const std::vector<Case> cases = {
-      {R"({"content": "{msg}"})", "", "Error sending generic message: unknown field"},  // braces not doubled
       {R"({{"content": "{msg}"}})", R"(["not", "an object"])", "Error sending generic message: message_headers"},
       {R"({{"content": {msg}}})", "", "Error sending generic message:"},  // the text is not JSON
-      {R"({{"content": "{msg}"})", "", "Error sending generic message: Single '}'"},
+      {R"({{"content": "{msg}")", "", "Error sending generic message:"},  // unclosed object
   };
   for (const auto& c : cases) {
     auto s = settings();

@@ -1,0 +1,92 @@
+#include "sim/testing/session.h"
+
+#include <stdexcept>
+
+#include "platform/sim/sim_backend.h"
+#include "screen/screen.h"
+#include "utils/random.h"
+
+namespace grindle::sim::testing {
+
+Session::Session(SessionOptions options) : options_(std::move(options)) {
+  if (options_.virtual_clock) clock_ = std::make_unique<clock::VirtualSession>();
+  random::set_seed(options_.seed);
+  desktop_ = std::make_shared<Desktop>(options_.desktop);
+  GameOptions go;
+  go.seed = options_.seed;
+  go.realism = options_.realism;
+  go.start_screen = options_.screen;
+  register_game_program(*desktop_, go, options_.window_origin);
+  if (options_.start_game) running_ = sim::start_game(*desktop_, go, options_.window_origin);
+  had_previous_ = platform::has_backend();
+  previous_ = platform::install(platform::simbackend::make_backend(desktop_));
+  screen::reset_for_tests();
+  if (options_.detect_window && options_.start_game) screen::detect_window_once();
+}
+
+Session::~Session() {
+  screen::reset_for_tests();
+  std::unique_ptr<platform::Backend> ours = platform::install(std::move(previous_));
+  ours.reset();
+  running_ = RunningGame{};
+  desktop_.reset();
+  clock_.reset();
+}
+
+bool Session::has_game() const {
+  if (!running_.game) return false;
+  return desktop_->window(running_.window).has_value();
+}
+
+Game& Session::game() {
+  if (!has_game()) {
+    // The game may have been started through the desktop (D2R.exe): find its window's content.
+    if (auto w = desktop_->find_window("Diablo II: Resurrected")) {
+      if (auto g = std::dynamic_pointer_cast<Game>(w->content)) {
+        running_.game = g;
+        running_.window = w->handle;
+        running_.pid = w->pid;
+        return *g;
+      }
+    }
+    throw std::logic_error("the simulated game is not running");
+  }
+  return *running_.game;
+}
+
+Game& Session::start_game() {
+  if (!has_game()) desktop_->start("D2R.exe", {}, {});
+  return game();
+}
+
+void Session::move_window(platform::Point origin) { desktop_->move_window(game().window(), origin); }
+
+void Session::advance(double seconds) { clock::sleep(seconds); }
+
+std::vector<InputEvent> Session::events_of(InputEvent::Kind kind) const {
+  std::vector<InputEvent> out;
+  for (const InputEvent& e : desktop_->events())
+    if (e.kind == kind) out.push_back(e);
+  return out;
+}
+
+bool Session::saw_key_down(const std::string& key) const {
+  for (const InputEvent& e : desktop_->events())
+    if (e.kind == InputEvent::Kind::key_down && e.key == key) return true;
+  return false;
+}
+
+bool Session::fire_hotkey(const std::string& combination, bool wait) {
+  if (!desktop_->fire_hotkey(combination)) return false;
+  if (wait) desktop_->wait_hotkeys_idle();
+  return true;
+}
+
+platform::Point Session::client_origin() const {
+  if (running_.game) {
+    if (auto w = desktop_->window(running_.window)) return {w->client.x, w->client.y};
+  }
+  return options_.window_origin;
+}
+
+}  // namespace grindle::sim::testing

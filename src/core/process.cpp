@@ -1,0 +1,145 @@
+#include "core/process.h"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <stdexcept>
+
+#include "core/logger.h"
+#include "platform/platform.h"
+#include "utils/cancel.h"
+#include "utils/clock.h"
+#include "utils/wait.h"
+
+namespace grindle::process {
+namespace {
+
+std::mutex g_mutex;
+GameUi g_ui;
+std::function<void(int)> g_exit;
+
+void platform_send_key(const std::string& key) {
+  threads::check_cancelled();
+  platform::get().keyboard().send(key);
+}
+
+GameUi with_defaults(GameUi ui) {
+  if (!ui.send_key) ui.send_key = platform_send_key;
+  return ui;
+}
+
+template <class F>
+const F& need(const F& f, const char* what) {
+  if (!f) throw std::logic_error(fmt::format("restart_game: no implementation for {}", what));
+  return f;
+}
+
+}  // namespace
+
+void set_game_ui(GameUi ui) {
+  std::lock_guard lk(g_mutex);
+  g_ui = std::move(ui);
+}
+
+GameUi game_ui() {
+  std::lock_guard lk(g_mutex);
+  return with_defaults(g_ui);
+}
+
+bool process_exists(const std::string& process_name) { return platform::get().processes().exists(process_name); }
+
+bool kill_game(const Bounds& bounds) {
+  auto& processes = platform::get().processes();
+  const double start = clock::now();
+  while (processes.exists(kGameImage)) {
+    if (clock::now() - start >= bounds.kill_seconds) {
+      logger::error(fmt::format("kill_game: {} is still running after {:.0f} s, giving up", kGameImage,
+                                bounds.kill_seconds));
+      return false;
+    }
+    const int reporters = processes.terminate(kErrorReporterImage);
+    const int games = processes.terminate(kGameImage);
+    logger::debug(fmt::format("kill_game: ended {} error reporter and {} game processes", reporters, games));
+    wait(1.0, 1.5);
+  }
+  return true;
+}
+
+void set_exit_function(std::function<void(int)> exit_function) {
+  std::lock_guard lk(g_mutex);
+  g_exit = std::move(exit_function);
+}
+
+void safe_exit(int error_code) {
+  kill_game();
+  std::function<void(int)> exit_function;
+  {
+    std::lock_guard lk(g_mutex);
+    exit_function = g_exit;
+  }
+  if (exit_function) exit_function(error_code);
+  std::fflush(nullptr);
+  std::_Exit(error_code);
+}
+
+bool restart_game(const std::string& d2r_path, const std::string& launch_options) {
+  return restart_game(d2r_path, launch_options, game_ui());
+}
+
+bool restart_game(const std::string& d2r_path, const std::string& launch_options, const GameUi& given,
+                  const Bounds& bounds) {
+  const GameUi ui = with_defaults(given);
+  const auto& on_top = need(ui.set_always_on_top, "set_always_on_top");
+  const auto& window_found = need(ui.window_found, "window_found");
+  const auto& main_menu_visible = need(ui.main_menu_visible, "main_menu_visible");
+  const auto& send_key = ui.send_key;
+
+  kill_game(bounds);
+  wait(1.0, 1.5);
+
+  std::string executable = d2r_path;
+  if (!executable.empty() && executable.back() != '/' && executable.back() != '\\') executable += '/';
+  executable += kGameImage;
+  logger::info(fmt::format("Starting {}", executable));  // the launch options may hold a password
+  if (!platform::get().processes().start(executable, platform::split_command_line(launch_options), d2r_path)) {
+    logger::error(fmt::format("Could not start {}", executable));
+    return false;
+  }
+  wait(4.4, 5.5);
+  for (int i = 0; i < 20; ++i) {
+    send_key("space");
+    wait(0.5, 1.0);
+  }
+  on_top();
+
+  const double window_wait_start = clock::now();
+  while (true) {
+    const bool found = window_found();
+    wait(0.5, 1.0);
+    if (found) break;
+    if (clock::now() - window_wait_start >= bounds.window_wait_seconds) {
+      logger::error(fmt::format("restart_game: the game window did not appear within {:.0f} s",
+                                bounds.window_wait_seconds));
+      return false;
+    }
+  }
+
+  int attempts = 0;
+  while (!main_menu_visible()) {
+    send_key("space");
+    wait(2.0, 4.0);
+    if (++attempts == 5) {
+      logger::warning("restart_game: the main menu did not show after 5 tries");
+      return false;
+    }
+  }
+  return true;
+}
+
+void close_down_d2() { platform::get().processes().terminate(kGameImage); }
+
+void close_down_bnet_launcher() { platform::get().processes().terminate(kLauncherImage); }
+
+}  // namespace grindle::process

@@ -1,0 +1,63 @@
+#pragma once
+// The game as an operating-system process: is it running, end it, start it and bring it to the
+// main menu, and end the program safely. Everything goes through the platform layer (process list,
+// forced termination, start with an argument vector; never a command shell).
+//
+// The operations keep no state of their own and may be called from any thread. restart_game
+// relies on the window-detection thread (it only reads its result) and on the screen side for the
+// main-menu check; both come in through GameUi.
+#include <functional>
+#include <string>
+
+namespace grindle::process {
+
+inline constexpr const char* kGameImage = "D2R.exe";
+inline constexpr const char* kErrorReporterImage = "BlizzardError.exe";
+inline constexpr const char* kLauncherImage = "Battle.net.exe";
+
+// Upper bounds of the waits that would otherwise have none (clock seconds).
+struct Bounds {
+  double kill_seconds = 60.0;          // kill_game's loop
+  double window_wait_seconds = 120.0;  // restart_game's wait for the game window
+};
+
+// What restart_game needs from the window and screen side of the program.
+struct GameUi {
+  std::function<void()> set_always_on_top;   // every game window topmost
+  std::function<bool()> window_found;        // the window-detection thread found the window
+  std::function<bool()> main_menu_visible;   // a fresh capture shows the main menu
+  std::function<void(const std::string&)> send_key;  // taps a key (a cancellation point)
+};
+// The program's GameUi (screen and menu modules); members left empty keep their defaults
+// (send_key: the platform keyboard). restart_game fails with std::logic_error while a needed
+// member has no implementation.
+void set_game_ui(GameUi ui);
+GameUi game_ui();
+
+// Whether a process with that image name runs (case-insensitive).
+bool process_exists(const std::string& process_name);
+
+// Force-ends the game until no game process is left: each round ends every error reporter, then
+// every game process, then waits 1 to 1.5 s. Gives up after bounds.kill_seconds with an error in
+// the log. Returns whether the game is gone. With no game running it returns at once.
+bool kill_game(const Bounds& bounds = {});
+
+// kill_game(), then ends the program at once with `error_code`.
+[[noreturn]] void safe_exit(int error_code = 0);
+// Replaces how safe_exit ends the program (tests; null restores the default). A replacement that
+// returns is followed by the default.
+void set_exit_function(std::function<void(int)> exit_function);
+
+// (Re)starts d2r_path + "/D2R.exe" with the launch options (split into arguments the way the game's
+// own command line is; they may hold the account's password and are never logged) and brings it to
+// the main menu. False when the game cannot be started, its window does not appear within
+// bounds.window_wait_seconds, or the main menu has not shown after 5 more space taps.
+bool restart_game(const std::string& d2r_path, const std::string& launch_options);
+bool restart_game(const std::string& d2r_path, const std::string& launch_options, const GameUi& ui,
+                  const Bounds& bounds = {});
+
+// One forced termination of every game process (or of the launcher), errors ignored, no wait.
+void close_down_d2();
+void close_down_bnet_launcher();
+
+}  // namespace grindle::process

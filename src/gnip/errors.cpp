@@ -1,0 +1,35 @@
+#include "gnip/errors.h"
+
+namespace grindle::gnip {
+
+namespace {
+std::string join(const std::string& code, const std::string& message, const std::string& rule) {
+  std::string s = code + ":" + message;
+  if (!rule.empty()) s += ":" + rule;
+  return s;
+}
+
+std::string strip(const std::string& s) {
+  const char* ws = " \t\r\n\v\f";
+  size_t b = s.find_first_not_of(ws);
+  if (b == std::string::npos) return {};
+  size_t e = s.find_last_not_of(ws);
+  return s.substr(b, e - b + 1);
+}
+}  // namespace
+
+GNipError::GNipError(std::string code, std::string message, std::string rule_text)
+    : std::runtime_error(join(code, message, strip(rule_text))),
+      error_code_(std::move(code)),
+      error_message_(std::move(message)),
+      additional_info_(strip(rule_text)) {}
+
+std::string GNipError::text() const { return join(error_code_, error_message_, additional_info_); }
+
+std::string GNipError::coloured() const {
+  std::string s = "\x1b[31m" + error_code_ + "\x1b[0m:\x1b[36m" + error_message_;
+  if (!additional_info_.empty()) s += "\x1b[0m:\x1b[33m" + additional_info_;
+  return s + "\x1b[0m";
+}
+
+}  // namespace grindle::gnip

@@ -1,0 +1,187 @@
+#include "gnip/transpiler.h"
+
+#include "gnip/lexer.h"
+
+#include <fmt/format.h>
+
+#include <cctype>
+
+namespace grindle::gnip {
+
+namespace {
+
+std::vector<std::string> split_hash(const std::string& s) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t p = s.find('#', start);
+    parts.push_back(s.substr(start, p == std::string::npos ? std::string::npos : p - start));
+    if (p == std::string::npos) break;
+    start = p + 1;
+  }
+  return parts;
+}
+
+std::string strip(const std::string& s) {
+  const char* ws = " \t\r\n\v\f";
+  size_t b = s.find_first_not_of(ws);
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(ws) - b + 1);
+}
+
+[[noreturn]] void fail(const char* code, const std::string& message, std::string_view rule) {
+  throw GNipSyntaxError(code, message, std::string(rule));
+}
+
+bool operand_kind(TokenType t) {
+  return t == TokenType::NUMBER || is_value(t) || is_keyword(t);
+}
+
+// Operators a number may stand next to.
+bool number_neighbour(TokenType t) {
+  return is_math_operator(t) || t == TokenType::AND || t == TokenType::OR || is_comparison(t) ||
+         t == TokenType::SECTIONAND || t == TokenType::LPAREN || t == TokenType::RPAREN;
+}
+
+bool paren_neighbour(TokenType t) {
+  return t == TokenType::PLUS || t == TokenType::MINUS || t == TokenType::MULTIPLY || t == TokenType::DIVIDE ||
+         is_comparison(t) || t == TokenType::AND || t == TokenType::OR || t == TokenType::SECTIONAND;
+}
+
+}  // namespace
+
+std::string prepare_gnip_expression(std::string_view text_in) {
+  std::string text(text_in);
+  if (text.rfind("//", 0) == 0 || text.rfind("-", 0) == 0) return {};
+  std::string s;
+  s.reserve(text.size());
+  for (char c : text) {
+    if (c == '\'') continue;
+    s += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  if (size_t c = s.find("//"); c != std::string::npos) s.erase(c);
+  auto parts = split_hash(s);
+  if (parts.size() == 3) s = parts[1].size() <= 1 ? parts[0] : parts[0] + "#" + parts[1];
+  s = strip(s);
+  if (s.empty()) return {};
+  validate_gnip_expression_syntax(s);
+  return s;
+}
+
+bool validate_gnip_expression_syntax(std::string_view text) {
+  const std::string s(text);
+  auto parts = split_hash(s);
+  std::vector<Token> tokens = create_tokens(parts[0], GNipSections::PROP);
+  for (const auto& t : tokens)
+    if (t.type == TokenType::ValueNTIPAliasStat || t.type == TokenType::UNKNOWN)
+      fail("GNIP_0x13", fmt::format("Invalid token '{}' in property section", t.value_text()), text);
+  if (parts.size() > 1) {
+    tokens.push_back(Token{TokenType::SECTIONAND, kConjunction, 0});
+    for (auto& t : create_tokens(parts[1], GNipSections::STAT)) {
+      if (t.type == TokenType::UNKNOWN || (is_value(t.type) && t.type != TokenType::ValueNTIPAliasStat))
+        fail("GNIP_0x14", fmt::format("Invalid token '{}' in stats section", t.value_text()), text);
+      tokens.push_back(std::move(t));
+    }
+  }
+  if (parts.size() > 2) {
+    tokens.push_back(Token{TokenType::SECTIONAND, kConjunction, 0});
+    for (auto& t : create_tokens(parts[2], GNipSections::MAXQUANTITY)) {
+      if (t.type == TokenType::UNKNOWN || is_value(t.type)) fail("GNIP_0x15", "Invalid maxquantity lookup", text);
+      tokens.push_back(std::move(t));
+    }
+  }
+  if (!tokens.empty() && tokens.back().type == TokenType::SECTIONAND)
+    fail("GNIP_0x16", "unexpected sectionand (#) at end of expression", text);
+
+  int open = 0;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const TokenType t = tokens[i].type;
+    const Token* left = i > 0 ? &tokens[i - 1] : nullptr;
+    const Token* right = i + 1 < tokens.size() ? &tokens[i + 1] : nullptr;
+    if (t == TokenType::EQ && !right) {
+      fail("GNIP_0x17", "No value after equal sign", text);
+    } else if (is_math_operator(t)) {
+      auto ok = [](const Token* n) {
+        return (operand_kind(n->type) && n->type != TokenType::KeywordNTIPAliasIDName &&
+                n->type != TokenType::ValueNTIPAliasIDName) ||
+               n->type == TokenType::LPAREN || n->type == TokenType::RPAREN;
+      };
+      if (left && !ok(left)) fail("GNIP_0x3", "unexpected token on left of math operator", text);
+      if (right && !ok(right)) fail("GNIP_0x4", "unexpected token on right of math operator", text);
+    } else if (t == TokenType::NUMBER || t == TokenType::UNKNOWN) {
+      if (left && !number_neighbour(left->type)) fail("GNIP_0x8", "Expected operator on left of number", text);
+      if (right && !number_neighbour(right->type)) fail("GNIP_0x9", "Expected operator on right of number", text);
+    } else if (is_logical(t)) {
+      if (left && !(operand_kind(left->type) || left->type == TokenType::RPAREN))
+        fail("GNIP_0x10", "Expected token on left of logical operator", text);
+      if (!right) fail("GNIP_0x12", "Expected token on right of logical operator", text);
+      if (!(operand_kind(right->type) || right->type == TokenType::LPAREN))
+        fail("GNIP_0x11", "Expected token on right of logical operator", text);
+    }
+    if (t == TokenType::LPAREN) {
+      ++open;
+      if (left && !(paren_neighbour(left->type) || left->type == TokenType::NOTIFICATION ||
+                    left->type == TokenType::LPAREN))
+        fail("GNIP_0x18", "unexpected token on left of parenthesis", text);
+    } else if (t == TokenType::RPAREN) {
+      if (right && !(paren_neighbour(right->type) || right->type == TokenType::RPAREN))
+        fail("GNIP_0x19", "unexpected token on right of parenthesis", text);
+      --open;
+    }
+    if (i + 1 == tokens.size()) {
+      if (open > 0) fail("GNIP_0x6", "unclosed parenthesis", text);
+      if (open < 0) fail("GNIP_0x7", "unopened parenthesis", text);
+    }
+  }
+  // Constructs the language gives no meaning are refused here rather than misread later.
+  for (const auto& tok : tokens) {
+    if (tok.type == TokenType::POW || tok.type == TokenType::MODULO)
+      fail(codes::kUnsupportedOperator, fmt::format("Unsupported operator '{}'", tok.value), text);
+    if (tok.type == TokenType::ValueNTIPAliasStat)
+      fail(codes::kBareStat, fmt::format("Stat '{}' must be written in brackets: [{}]", tok.value, tok.value), text);
+  }
+  return true;
+}
+
+Predicate transpile_gnip_expression(const std::vector<Token>& tokens, bool isPickUpPhase, const std::string& rule) {
+  return Predicate::compile(tokens, isPickUpPhase ? Form::pickup : Form::keep, rule);
+}
+
+Predicate transpile_gnip_expression(std::string_view text, bool isPickUpPhase) {
+  std::string prepared = prepare_gnip_expression(text);
+  if (prepared.empty()) return Predicate::constant(false);
+  return transpile_gnip_expression(create_tokens(prepared), isPickUpPhase, prepared);
+}
+
+std::map<GNipSections, std::vector<Token>> get_section_from_tokens(const std::vector<Token>& tokens) {
+  std::map<GNipSections, std::vector<Token>> out{
+      {GNipSections::PROP, {}}, {GNipSections::STAT, {}}, {GNipSections::MAXQUANTITY, {}}};
+  int section = 1;
+  for (const auto& t : tokens) {
+    if (t.type == TokenType::SECTIONAND) {
+      if (section < 3) ++section;
+      continue;
+    }
+    out[static_cast<GNipSections>(section)].push_back(t);
+  }
+  return out;
+}
+
+std::optional<GNIPExpression> generate_expression_object(std::string_view text) {
+  std::string prepared = prepare_gnip_expression(text);
+  if (prepared.empty()) return std::nullopt;
+  GNIPExpression e;
+  e.raw = prepared;
+  e.tokens = create_tokens(prepared);
+  e.transpiled = Predicate::compile(e.tokens, Form::keep, prepared);
+  auto sections = get_section_from_tokens(e.tokens);
+  const auto& prop = sections[GNipSections::PROP];
+  bool has_prop = false;
+  for (const auto& t : prop) has_prop = has_prop || t.type != TokenType::NOTIFICATION;
+  if (!has_prop) fail(codes::kEmptyProperty, "Empty property section: a rule must say what the item is", prepared);
+  e.should_id_transpiled = Predicate::compile(prop, Form::keep, prepared);
+  e.should_pickup = Predicate::compile(prop, Form::pickup, prepared);
+  return e;
+}
+
+}  // namespace grindle::gnip

@@ -1,0 +1,246 @@
+#include "screen/screen.h"
+
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+
+#include <opencv2/imgproc.hpp>
+
+#include "core/logger.h"
+#include "core/window.h"
+#include "platform/platform.h"
+#include "screen/screen_settings.h"
+#include "utils/cancel.h"
+#include "utils/clock.h"
+#include "utils/threads.h"
+
+namespace grindle::screen {
+namespace {
+
+// Geometry and settings: one lock, copied out by readers.
+std::mutex g_geo_mutex;
+std::optional<Settings> g_settings;
+std::optional<Geometry> g_geo;  // empty until first use (then the whole desktop)
+
+// Capture cache.
+std::mutex g_cache_mutex;
+std::optional<double> g_last_grab;
+cv::Mat g_cached;
+
+// Detection thread.
+std::mutex g_thread_mutex;  // serialises start/stop
+std::mutex g_flag_mutex;
+clock::Condition g_flag_cv;
+bool g_detect = true;
+std::unique_ptr<threads::CancellableThread> g_thread;
+
+Settings settings_locked() {
+  if (!g_settings) g_settings = load_settings_from_config();
+  return *g_settings;
+}
+
+Geometry geometry_locked() {
+  if (!g_geo) {
+    platform::Rect d = platform::get().display().virtual_desktop();
+    Geometry g;
+    g.monitor_roi = cv::Rect(d.x, d.y, d.width, d.height);
+    g_geo = g;
+  }
+  return *g_geo;
+}
+
+template <class P>
+P to_monitor(P p, const Geometry& g) {
+  if (!g.found_offsets)
+    throw std::logic_error("convert_screen_to_monitor: the game window has not been found yet");
+  using T = decltype(p.x);
+  T x = p.x + g.monitor_roi.x, y = p.y + g.monitor_roi.y;
+  if (x < g.x_lo) x = g.x_lo;
+  if (x > g.x_hi) x = g.x_hi;
+  if (y < g.y_lo) y = g.y_lo;
+  if (y > g.y_hi) y = g.y_hi;
+  return P(x, y);
+}
+
+template <class P>
+P monitor_to_screen(P p) {
+  const Geometry g = geometry();
+  return P(p.x - g.monitor_roi.x, p.y - g.monitor_roi.y);
+}
+template <class P>
+P screen_to_monitor(P p) {
+  return to_monitor(p, geometry());
+}
+template <class P>
+P abs_to_screen(P p) {
+  const Geometry g = geometry();
+  return P(g.monitor_roi.width / 2 + p.x, g.monitor_roi.height / 2 + p.y);
+}
+template <class P>
+P screen_to_abs(P p) {
+  const Geometry g = geometry();
+  return P(p.x - g.monitor_roi.width / 2, p.y - g.monitor_roi.height / 2);
+}
+template <class P>
+P abs_to_monitor(P p) {
+  const Geometry g = geometry();  // one snapshot for both steps
+  return to_monitor(P(g.monitor_roi.width / 2 + p.x, g.monitor_roi.height / 2 + p.y), g);
+}
+
+template <class P, class F>
+std::optional<P> optional_call(const std::optional<P>& p, const char* name, F f) {
+  if (!p) {
+    logger::error(std::string(name) + ": empty coordinates passed");
+    return std::nullopt;
+  }
+  return f(*p);
+}
+
+void detection_loop() {
+  while (true) {
+    {
+      std::lock_guard lk(g_flag_mutex);
+      if (!g_detect) break;
+    }
+    find_and_set_window_position();
+  }
+  logger::debug("Detect window thread stopped");
+}
+
+}  // namespace
+
+Settings settings() {
+  std::lock_guard lk(g_geo_mutex);
+  return settings_locked();
+}
+
+void configure(const Settings& s) {
+  std::lock_guard lk(g_geo_mutex);
+  g_settings = s;
+}
+
+Geometry geometry() {
+  std::lock_guard lk(g_geo_mutex);
+  return geometry_locked();
+}
+
+cv::Rect monitor_roi() { return geometry().monitor_roi; }
+
+bool get_offset_state() { return geometry().found_offsets; }
+
+void set_window_position(int offset_x, int offset_y) {
+  std::lock_guard lk(g_geo_mutex);
+  Geometry g = geometry_locked();
+  if (g.found_offsets && g.monitor_roi.y == offset_y && g.monitor_roi.x == offset_x) return;
+  logger::debug("Set offsets: left " + std::to_string(offset_x) + "px, top " + std::to_string(offset_y) + "px");
+  const Settings s = settings_locked();
+  g.monitor_roi = cv::Rect(offset_x, offset_y, s.screen_width, s.screen_height);
+  g.x_lo = offset_x + 10;
+  g.x_hi = offset_x + s.screen_width - 10;
+  g.y_lo = offset_y + 10;
+  g.y_hi = offset_y + s.screen_height - 10;
+  g.found_offsets = true;
+  g_geo = g;
+}
+
+bool detect_window_once() {
+  const Settings s = settings();
+  window::WindowSpec spec{s.title_regex, s.process_name_regex};
+  auto pos = window::find_d2r_window(spec, platform::Point{s.client_area_offset.x, s.client_area_offset.y});
+  if (!pos) return false;
+  set_window_position(pos->x, pos->y);
+  return true;
+}
+
+void find_and_set_window_position() {
+  detect_window_once();
+  // The 1 s pause; a stop request ends it early.
+  std::unique_lock lk(g_flag_mutex);
+  g_flag_cv.wait_for(lk, 1.0, [] { return !g_detect; });
+}
+
+void start_detecting_window() {
+  std::lock_guard tl(g_thread_mutex);
+  {
+    std::lock_guard lk(g_flag_mutex);
+    g_detect = true;
+  }
+  if (g_thread && g_thread->is_alive()) return;
+  g_thread.reset();
+  const Settings s = settings();
+  logger::debug("Using WinAPI to search for window: " + window::WindowSpec{s.title_regex, s.process_name_regex}.to_string());
+  g_thread = std::make_unique<threads::CancellableThread>(detection_loop, "window detection");
+}
+
+void stop_detecting_window() {
+  std::lock_guard tl(g_thread_mutex);
+  {
+    std::lock_guard lk(g_flag_mutex);
+    g_detect = false;
+  }
+  g_flag_cv.notify_all();
+  if (g_thread) {
+    g_thread->join();
+    g_thread.reset();
+  }
+}
+
+bool is_detecting_window() {
+  std::lock_guard tl(g_thread_mutex);
+  return g_thread && g_thread->is_alive();
+}
+
+cv::Mat grab(bool force_new) {
+  threads::check_cancelled();
+  {
+    std::lock_guard lk(g_cache_mutex);
+    if (!force_new && !g_cached.empty() && g_last_grab && clock::now() - *g_last_grab < 0.04) return g_cached;
+    g_last_grab = clock::now();
+  }
+  const cv::Rect r = monitor_roi();
+  platform::ImageBGRA img;
+  if (!platform::get().display().capture(platform::Rect{r.x, r.y, r.width, r.height}, img))
+    throw std::runtime_error("Screen capture failed");
+  cv::Mat bgra(img.height, img.width, CV_8UC4, img.pixels.data(), static_cast<std::size_t>(img.stride));
+  cv::Mat bgr;
+  cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
+  threads::check_cancelled();
+  std::lock_guard lk(g_cache_mutex);
+  g_cached = bgr;
+  return bgr;
+}
+
+#define GRINDLE_CONVERSION(NAME, IMPL)                                                                   \
+  cv::Point NAME(cv::Point p) { return IMPL(p); }                                                      \
+  cv::Point2d NAME(cv::Point2d p) { return IMPL(p); }                                                  \
+  std::optional<cv::Point> NAME(const std::optional<cv::Point>& p) {                                   \
+    return optional_call(p, #NAME, [](cv::Point q) { return IMPL(q); });                               \
+  }                                                                                                    \
+  std::optional<cv::Point2d> NAME(const std::optional<cv::Point2d>& p) {                               \
+    return optional_call(p, #NAME, [](cv::Point2d q) { return IMPL(q); });                             \
+  }
+
+GRINDLE_CONVERSION(convert_monitor_to_screen, monitor_to_screen)
+GRINDLE_CONVERSION(convert_screen_to_monitor, screen_to_monitor)
+GRINDLE_CONVERSION(convert_abs_to_screen, abs_to_screen)
+GRINDLE_CONVERSION(convert_screen_to_abs, screen_to_abs)
+GRINDLE_CONVERSION(convert_abs_to_monitor, abs_to_monitor)
+#undef GRINDLE_CONVERSION
+
+void reset_for_tests() {
+  stop_detecting_window();
+  {
+    std::lock_guard lk(g_flag_mutex);
+    g_detect = true;
+  }
+  {
+    std::lock_guard lk(g_geo_mutex);
+    g_geo.reset();
+    g_settings.reset();
+  }
+  std::lock_guard lk(g_cache_mutex);
+  g_last_grab.reset();
+  g_cached = cv::Mat();
+}
+
+}  // namespace grindle::screen

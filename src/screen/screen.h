@@ -1,0 +1,96 @@
+#pragma once
+// Screen capture of the game's client area and the three coordinate frames.
+//
+//   monitor: desktop pixels, origin at the desktop's top-left corner (cursor positions);
+//   screen:  pixels of the captured 1280 x 720 client area, origin top-left (all image work);
+//   abs:     screen minus the centre of the client area (positions relative to the character).
+//
+// Points are OpenCV points: cv::Point for whole pixels, cv::Point2d for fractional positions.
+// Every conversion has both forms and never rounds (integers stay integers, fractions stay
+// fractions); conversions into the monitor frame clamp to 10 pixels inside the client area.
+// Each conversion also takes a std::optional point: an empty one logs
+// "<operation>: empty coordinates passed" at error level and gives an empty result.
+//
+// All state is process-wide: one game window, one capture rectangle. The rectangle and the
+// clamp ranges are published together as one snapshot, so a reader never mixes two detections.
+#include <optional>
+#include <string>
+
+#include <opencv2/core.hpp>
+
+namespace grindle::screen {
+
+// What the module takes from the configuration (ui_pos screen_width/screen_height,
+// advanced_options hwnd_window_title / hwnd_window_process / window_client_area_offset).
+struct Settings {
+  int screen_width = 1280;
+  int screen_height = 720;
+  std::optional<std::string> title_regex = std::string("Diablo II: Resurrected");
+  std::optional<std::string> process_name_regex;
+  cv::Point client_area_offset{0, 0};
+};
+// The settings in use; read from the configuration on first use unless configure() came first.
+Settings settings();
+// Replaces the settings (tests, tools). Takes effect for the next detection step.
+void configure(const Settings& s);
+
+// The capture rectangle and clamp ranges as one consistent record.
+struct Geometry {
+  cv::Rect monitor_roi;        // left, top, width, height in the monitor frame
+  bool found_offsets = false;  // the window was found at least once
+  int x_lo = 0, x_hi = 0;      // clamp range of monitor x (inclusive); valid once found
+  int y_lo = 0, y_hi = 0;      // clamp range of monitor y (inclusive)
+};
+Geometry geometry();
+cv::Rect monitor_roi();
+
+// Window detection: a background thread runs find_and_set_window_position about once a second.
+void start_detecting_window();
+void stop_detecting_window();  // waits for the thread to end; returns at once when none runs
+bool is_detecting_window();
+bool get_offset_state();
+// One detection step (finds the window, sets its position, then sleeps 1 s; a cancellation point).
+void find_and_set_window_position();
+// Finds the window and sets its position without the sleep; true when it was found.
+bool detect_window_once();
+void set_window_position(int offset_x, int offset_y);
+
+// The current picture of the client area: 8-bit BGR, screen_height rows by screen_width columns
+// (the whole desktop until the window was found). Captures younger than 40 ms (clock time) are
+// shared: callers that draw on or mask the image work on a copy. force_new always captures.
+// A cancellation point. A failed capture throws std::runtime_error("Screen capture failed").
+cv::Mat grab(bool force_new = false);
+
+// Conversions (see the header comment).
+cv::Point convert_monitor_to_screen(cv::Point p);
+cv::Point2d convert_monitor_to_screen(cv::Point2d p);
+std::optional<cv::Point> convert_monitor_to_screen(const std::optional<cv::Point>& p);
+std::optional<cv::Point2d> convert_monitor_to_screen(const std::optional<cv::Point2d>& p);
+
+// Clamped into the monitor ranges. Before the window was ever found there are no ranges: a
+// fault of the caller (it must wait for get_offset_state()); throws std::logic_error.
+cv::Point convert_screen_to_monitor(cv::Point p);
+cv::Point2d convert_screen_to_monitor(cv::Point2d p);
+std::optional<cv::Point> convert_screen_to_monitor(const std::optional<cv::Point>& p);
+std::optional<cv::Point2d> convert_screen_to_monitor(const std::optional<cv::Point2d>& p);
+
+cv::Point convert_abs_to_screen(cv::Point p);
+cv::Point2d convert_abs_to_screen(cv::Point2d p);
+std::optional<cv::Point> convert_abs_to_screen(const std::optional<cv::Point>& p);
+std::optional<cv::Point2d> convert_abs_to_screen(const std::optional<cv::Point2d>& p);
+
+cv::Point convert_screen_to_abs(cv::Point p);
+cv::Point2d convert_screen_to_abs(cv::Point2d p);
+std::optional<cv::Point> convert_screen_to_abs(const std::optional<cv::Point>& p);
+std::optional<cv::Point2d> convert_screen_to_abs(const std::optional<cv::Point2d>& p);
+
+cv::Point convert_abs_to_monitor(cv::Point p);
+cv::Point2d convert_abs_to_monitor(cv::Point2d p);
+std::optional<cv::Point> convert_abs_to_monitor(const std::optional<cv::Point>& p);
+std::optional<cv::Point2d> convert_abs_to_monitor(const std::optional<cv::Point2d>& p);
+
+// Tests: stops detection and forgets the rectangle, the cache and the settings, so that the next
+// use starts afresh against the platform back end installed now.
+void reset_for_tests();
+
+}  // namespace grindle::screen

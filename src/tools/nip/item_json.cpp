@@ -1,0 +1,115 @@
+#include "tools/nip/item_json.h"
+
+#include "gnip/aliases.h"
+#include "items/item_data.h"
+
+#include <charconv>
+
+namespace grindle::nip_tool {
+
+namespace {
+
+std::string word_of(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s)
+    if (std::isalnum(c)) out += static_cast<char>(std::tolower(c));
+  return out;
+}
+
+bool to_number(const nlohmann::json& v, const gnip::AliasTable& table, nlohmann::json& out) {
+  if (v.is_number()) {
+    out = v;
+    return true;
+  }
+  if (!v.is_string()) return false;
+  const std::string* s = table.find(word_of(v.get<std::string>()));
+  if (!s) return false;
+  int n = 0;
+  auto r = std::from_chars(s->data(), s->data() + s->size(), n);
+  if (r.ec != std::errc()) return false;
+  out = n;
+  return true;
+}
+
+const item_data::ItemRecord* record_of_class(int class_id) {
+  for (const auto* t : {&item_data::ITEM_ARMOR(), &item_data::ITEM_WEAPONS(), &item_data::ITEM_MISC()})
+    for (const auto& [k, r] : *t)
+      if (r.NTIPAliasClassID == class_id) return &r;
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<gnip::ItemRecord> item_from_user_json(const nlohmann::json& in, std::string* error) {
+  if (!in.is_object()) {
+    if (error) *error = "the item must be a JSON object";
+    return std::nullopt;
+  }
+  nlohmann::json j = in;
+  auto bad = [&](const std::string& what) {
+    if (error) *error = what;
+    return std::nullopt;
+  };
+  if (j.contains("NTIPAliasClassID") && !j["NTIPAliasClassID"].is_null()) {
+    nlohmann::json n;
+    if (!to_number(j["NTIPAliasClassID"], gnip::NTIPAliasClassID(), n))
+      return bad("unknown item class \"" + j["NTIPAliasClassID"].dump() + "\"");
+    j["NTIPAliasClassID"] = n;
+  }
+  if (j.contains("NTIPAliasQuality") && !j["NTIPAliasQuality"].is_null()) {
+    nlohmann::json n;
+    if (!to_number(j["NTIPAliasQuality"], gnip::NTIPAliasQuality(), n))
+      return bad("unknown quality \"" + j["NTIPAliasQuality"].dump() + "\"");
+    j["NTIPAliasQuality"] = n;
+  }
+  if (j.contains("NTIPAliasClass") && !j["NTIPAliasClass"].is_null()) {
+    nlohmann::json n;
+    if (!to_number(j["NTIPAliasClass"], gnip::NTIPAliasClass(), n))
+      return bad("unknown class \"" + j["NTIPAliasClass"].dump() + "\"");
+    j["NTIPAliasClass"] = n;
+  }
+  if (j.contains("NTIPAliasType") && j["NTIPAliasType"].is_array()) {
+    nlohmann::json types = nlohmann::json::array();
+    for (const auto& t : j["NTIPAliasType"]) {
+      nlohmann::json n;
+      if (!to_number(t, gnip::NTIPAliasType(), n)) return bad("unknown type \"" + t.dump() + "\"");
+      types.push_back(n);
+    }
+    j["NTIPAliasType"] = types;
+  }
+  if (j.contains("NTIPAliasStat") && j["NTIPAliasStat"].is_object()) {
+    nlohmann::json stats = nlohmann::json::object();
+    for (const auto& [k, v] : j["NTIPAliasStat"].items()) {
+      const std::string* key = gnip::NTIPAliasStat().find(word_of(k));
+      stats[key ? *key : k] = v;
+    }
+    j["NTIPAliasStat"] = stats;
+  }
+  if (j.contains("NTIPAliasFlag") && j["NTIPAliasFlag"].is_object()) {
+    nlohmann::json flags = nlohmann::json::object();
+    for (const auto& [k, v] : j["NTIPAliasFlag"].items()) {
+      const std::string* key = gnip::NTIPAliasFlag().find(word_of(k));
+      flags[key ? *key : k] = v;
+    }
+    j["NTIPAliasFlag"] = flags;
+  }
+  // Types and base from the item class, when left out.
+  if (j.contains("NTIPAliasClassID") && j["NTIPAliasClassID"].is_number_integer()) {
+    if (const auto* base = record_of_class(j["NTIPAliasClassID"].get<int>())) {
+      if (!j.contains("base")) j["base"] = {{"DisplayName", base->DisplayName}};
+      if (!j.contains("NTIPAliasType")) {
+        nlohmann::json types = nlohmann::json::array();
+        auto it = item_data::GNIP_ITEM_TYPE_DATA().find(base->DisplayName);
+        if (it != item_data::GNIP_ITEM_TYPE_DATA().end())
+          for (const auto& w : it->second) {
+            nlohmann::json n;
+            if (to_number(w, gnip::NTIPAliasType(), n)) types.push_back(n);
+          }
+        j["NTIPAliasType"] = types;
+      }
+    }
+  }
+  return gnip::ItemRecord::from_json(j, error);
+}
+
+}  // namespace grindle::nip_tool
