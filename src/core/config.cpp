@@ -8,6 +8,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "core/config_convert.h"
 #include "core/ini.h"
@@ -621,17 +622,44 @@ const std::vector<int>& Snapshot::integers(const Group& g, const std::string& ke
 
 // --- Config ------------------------------------------------------------------------------------
 
+namespace {
+// A shared pointer published in one step: readers copy it under a short lock, writers replace it.
+// (A plain mutex rather than std::atomic<std::shared_ptr>, whose libstdc++ 12 form is opaque to
+// the thread sanitizer.)
+template <class T>
+class Published {
+ public:
+  explicit Published(std::shared_ptr<const T> initial) : ptr_(std::move(initial)) {}
+  std::shared_ptr<const T> load() const {
+    std::lock_guard lk(m_);
+    return ptr_;
+  }
+  void store(std::shared_ptr<const T> next) {
+    std::shared_ptr<const T> old;
+    {
+      std::lock_guard lk(m_);
+      old = std::exchange(ptr_, std::move(next));
+    }
+    // `old` is released outside the lock.
+  }
+
+ private:
+  mutable std::mutex m_;
+  std::shared_ptr<const T> ptr_;
+};
+}  // namespace
+
 struct Config::Impl {
   std::mutex config_lock;
   std::mutex publish;  // serialises read-modify-publish of the snapshot
   std::once_flag loaded;
-  std::atomic<std::shared_ptr<const Snapshot>> snapshot{std::make_shared<const Snapshot>()};
-  std::atomic<std::shared_ptr<const Sources>> sources{std::make_shared<const Sources>()};
+  Published<Snapshot> snapshot{std::make_shared<const Snapshot>()};
+  Published<Sources> sources{std::make_shared<const Sources>()};
   std::atomic<bool> stash_gold{false};
   std::atomic<bool> cta_available{false};
-  std::atomic<std::shared_ptr<const std::string>> launch_options{std::make_shared<const std::string>()};
-  std::atomic<std::shared_ptr<const std::string>> with_account{std::make_shared<const std::string>()};
-  std::atomic<std::shared_ptr<const std::string>> without_account{std::make_shared<const std::string>()};
+  Published<std::string> launch_options{std::make_shared<const std::string>()};
+  Published<std::string> with_account{std::make_shared<const std::string>()};
+  Published<std::string> without_account{std::make_shared<const std::string>()};
 
   // Copies the snapshot, applies `change` and publishes the copy.
   template <class F>

@@ -24,6 +24,13 @@ namespace grindle::config {
 // integer pairs such as window_client_area_offset.
 using Value =
     std::variant<std::monostate, bool, int, double, std::string, std::vector<std::string>, std::vector<int>>;
+//
+// How each conversion is stored: int -> int; float -> double (read with number()); flag -> bool;
+// text -> string; empty->no value (hwnd_window_title, hwnd_window_process, override_capabilities)
+// -> monostate or string (read with optional_text()); off-or-int (discord_status_count,
+// runs_per_stash, runs_per_repair) -> bool false or int; gamble_items -> bool false or
+// vector<string>; window_client_area_offset -> vector<int>{x, y}; pathing_delay_factor -> int
+// clamped to 1..10. Build groups hold strings, except barbarian's cry_frequency (double).
 using Group = std::map<std::string, Value>;
 
 struct ColorRange {
@@ -116,7 +123,10 @@ class Config {
   void reload_data();  // load_data under config_lock
   void load_accounts_list();
 
+  // False when the account lacks username, password or region (and the template needs them).
   bool update_launch_options(const Account& account);
+  // Copies config/<ini_file> to config/custom.ini (timestamps kept). False when ini_file is not a
+  // plain file name inside the folder (separators, "..", drive or absolute paths) or the copy fails.
   bool update_custom_ini_file(const Account& account);
   void turn_off_goldpickup();
   void turn_on_goldpickup();

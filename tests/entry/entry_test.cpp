@@ -8,6 +8,7 @@
 
 #include "config_fixture.h"
 #include "core/logger.h"
+#include "platform/platform.h"
 #include "utils/clock.h"
 #include "utils/random.h"
 
@@ -140,6 +141,54 @@ TEST_F(EntryConfig, UnknownHotkeyNameStopsStartUp) {
 TEST_F(EntryConfig, ValidHotkeysPass) {
   set("params.ini", "advanced_options", "resume_key", "Shift+F11");
   EXPECT_FALSE(invalid_hotkey(*load()).has_value());
+}
+
+// A back end whose keyboard only records hotkey registrations.
+class RecordingBackend : public platform::Backend {
+ public:
+  struct Keys : platform::Keyboard {
+    std::vector<std::string> combos;
+    std::vector<std::function<void()>> callbacks;
+    bool press(const std::string&) override { return true; }
+    bool release(const std::string&) override { return true; }
+    bool send(const std::string&) override { return true; }
+    bool write(const std::string&) override { return true; }
+    std::optional<platform::HotkeyId> add_hotkey(const std::string& k, std::function<void()> cb) override {
+      combos.push_back(k);
+      callbacks.push_back(std::move(cb));
+      return static_cast<int>(combos.size());
+    }
+    void remove_hotkey(platform::HotkeyId) override {}
+  };
+  Keys keys;
+  const char* name() const override { return "recording"; }
+  platform::Display& display() override { throw std::logic_error("unused"); }
+  platform::Keyboard& keyboard() override { return keys; }
+  platform::Mouse& mouse() override { throw std::logic_error("unused"); }
+  platform::Windows& windows() override { throw std::logic_error("unused"); }
+  platform::Processes& processes() override { throw std::logic_error("unused"); }
+};
+
+TEST_F(EntryConfig, HotkeysRegisteredInOrderEmptyOnesSkipped) {
+  set("params.ini", "advanced_options", "graphic_debugger_key", "");
+  set("params.ini", "advanced_options", "resume_key", "Shift+F11");
+  const auto s = load();
+  auto backend = std::make_unique<RecordingBackend>();
+  auto* rec = backend.get();
+  auto previous = platform::install(std::move(backend));
+  std::vector<std::string> fired;
+  Actions a = default_actions();
+  a.adjust_settings = [&] { fired.push_back("adjust"); };
+  a.restore_settings_from_backup = [&] { fired.push_back("restore"); };
+  a.backup_settings = [&] { fired.push_back("backup"); };
+  a.start_or_pause_bot = [&] { fired.push_back("resume"); };
+  EXPECT_EQ(register_hotkeys(*s, a), 5);
+  EXPECT_EQ(rec->keys.combos, (std::vector<std::string>{"f9", "f7", "f8", "shift + f11", "f12"}));
+  for (std::size_t i = 0; i + 1 < rec->keys.callbacks.size(); ++i) rec->keys.callbacks[i]();
+  EXPECT_EQ(fired, (std::vector<std::string>{"adjust", "restore", "backup", "resume"}));
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(rec->keys.callbacks.back()(), ::testing::ExitedWithCode(1), "");  // the exit hotkey
+  platform::install(std::move(previous));
 }
 
 struct Recorder {
