@@ -53,9 +53,9 @@ std::string WindowSpec::to_string() const {
   return "WindowSpec(title_regex=" + quoted(title_regex) + ", process_name_regex=" + quoted(process_name_regex) + ")";
 }
 
-std::optional<platform::Point> find_d2r_window(const WindowSpec& spec, platform::Point offset) {
+std::optional<platform::Point> find_d2r_window(const WindowSpec& wanted, platform::Point offset) {
   for (const platform::WindowInfo& w : platform::get().windows().list()) {
-    if (spec.match(w)) return platform::Point{w.client.x + offset.x, w.client.y + offset.y};
+    if (wanted.match(w)) return platform::Point{w.client.x + offset.x, w.client.y + offset.y};
   }
   return std::nullopt;
 }

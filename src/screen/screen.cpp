@@ -145,8 +145,8 @@ void set_window_position(int offset_x, int offset_y) {
 
 bool detect_window_once() {
   const Settings s = settings();
-  window::WindowSpec spec{s.title_regex, s.process_name_regex};
-  auto pos = window::find_d2r_window(spec, platform::Point{s.client_area_offset.x, s.client_area_offset.y});
+  window::WindowSpec wanted{s.title_regex, s.process_name_regex};
+  auto pos = window::find_d2r_window(wanted, platform::Point{s.client_area_offset.x, s.client_area_offset.y});
   if (!pos) return false;
   set_window_position(pos->x, pos->y);
   return true;

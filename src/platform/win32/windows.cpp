@@ -56,7 +56,7 @@ std::vector<WindowInfo> Win32Windows::list() {
   out.reserve(handles.size());
   for (HWND hwnd : handles) {
     // Hidden windows (input-method and message windows, helpers of every program) have no
-    // picture to capture; a window spec naming only the game's process would otherwise find
+    // picture to capture; a WindowSpec naming only the game's process would otherwise find
     // its hidden input-method window first.
     if (!IsWindowVisible(hwnd)) continue;
     WindowInfo info;
