@@ -166,8 +166,15 @@ Actions default_actions() {
   return a;
 }
 
-void on_exit() {
+void on_exit(const std::function<void()>& before_exit) {
   logger::info("Force Exit");
+  if (before_exit) {
+    try {
+      before_exit();
+    } catch (const std::exception& e) {
+      logger::error(std::string("Exit clean-up failed: ") + e.what());
+    }
+  }
   std::fflush(nullptr);
   std::_Exit(1);
 }
@@ -211,7 +218,7 @@ int register_hotkeys(const config::Snapshot& snapshot, const Actions& actions) {
       {"restore_settings_from_backup_key", actions.restore_settings_from_backup},
       {"settings_backup_key", actions.backup_settings},
       {"resume_key", actions.start_or_pause_bot},
-      {"exit_key", [] { on_exit(); }},
+      {"exit_key", [before = actions.before_exit] { on_exit(before); }},
   };
   int registered = 0;
   auto& keyboard = platform::get().keyboard();

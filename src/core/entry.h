@@ -66,12 +66,16 @@ struct Actions {
   std::function<void()> backup_settings;
   std::function<void()> adjust_settings;
   std::function<void(const std::string&)> notify;  // sends a notification when they are enabled
+  // Run by the exit hotkey after "Force Exit": stop window detection, give the game window back
+  // its normal z-order. Installed by the program, which links the screen modules.
+  std::function<void()> before_exit;
 };
 // The actions of this build: those without an implementation log that they are not available.
 Actions default_actions();
 
-// The exit hotkey: logs "Force Exit" and ends the process at once with exit code 1.
-[[noreturn]] void on_exit();
+// The exit hotkey: logs "Force Exit", runs `before_exit` (if any) and ends the process at once
+// with exit code 1 (no further clean-up; the game keeps running).
+[[noreturn]] void on_exit(const std::function<void()>& before_exit = {});
 
 // Chooses the platform back end from [advanced_options] platform (default "native"). On failure
 // logs one error line and returns false (the program goes on without hotkeys).

@@ -3,6 +3,8 @@
 
 #include "core/entry.h"
 #include "core/process_ui.h"
+#include "core/window.h"
+#include "screen/screen.h"
 #ifdef _WIN32
 #include "platform/win32/console.h"
 #endif
@@ -14,5 +16,10 @@ int main() {
 #endif
   // Game restarts find the main menu on screen and press keys through the program's own modules.
   grindle::process::use_program_game_ui();
-  return grindle::entry::run(grindle::entry::default_actions(), std::cin, std::cout);
+  auto actions = grindle::entry::default_actions();
+  actions.before_exit = [] {
+    grindle::screen::stop_detecting_window();
+    grindle::window::restore_d2r_window_visibility();
+  };
+  return grindle::entry::run(actions, std::cin, std::cout);
 }

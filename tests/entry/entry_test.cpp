@@ -277,6 +277,12 @@ TEST_F(EntryConfig, TimeScaleFromConfig) {
 TEST(OnExit, ForceExitWithCodeOne) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(on_exit(), ::testing::ExitedWithCode(1), "");
+  // The clean-up runs before the end, and a failing clean-up still ends the program.
+  EXPECT_EXIT(on_exit([] {
+                std::fputs("cleaned up\n", stderr);
+                throw std::runtime_error("no window");
+              }),
+              ::testing::ExitedWithCode(1), "cleaned up");
   EXPECT_NE(log_text().rfind("INFO       Force Exit"), std::string::npos);
 }
 
