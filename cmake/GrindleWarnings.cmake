@@ -3,8 +3,8 @@ add_library(grindle_warnings INTERFACE)
 if(MSVC)
   target_compile_options(grindle_warnings INTERFACE /W4 /permissive-)
 else()
-  target_compile_options(grindle_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local
-    -Wnon-virtual-dtor -Wno-missing-field-initializers)
+  target_compile_options(grindle_warnings INTERFACE -Wall -Wextra -Wpedantic
+    -Wnon-virtual-dtor -Wno-missing-field-initializers $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
 endif()
 
 # grindle_library(NAME SOURCES ... [DEPS ...]) - one static library per subsystem.
