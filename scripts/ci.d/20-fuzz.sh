@@ -39,5 +39,15 @@ cd "$BUILD/fuzz"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # -timeout: one input taking more than 5 s is a hang. The outer timeout bounds the whole run.
+# The fuzzer's progress lines go to a log; its summary (and on failure the report) is printed.
+LOG="$PWD/fuzz.log"
+status=0
 timeout $((SECONDS_TO_RUN + 60)) ./gnip_fuzz -max_total_time="$SECONDS_TO_RUN" -timeout=5 -rss_limit_mb=2048 \
-  -max_len=2048 -print_final_stats=1 corpus seeds "$OLDPWD/fuzz/regressions"
+  -max_len=2048 -print_final_stats=1 corpus seeds "$OLDPWD/fuzz/regressions" >"$LOG" 2>&1 || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "20-fuzz: the fuzzer failed (exit $status); the end of its log ($LOG):"
+  grep -v -E '^#[0-9]+' "$LOG" | tail -n 80
+  exit "$status"
+fi
+grep -E '^(stat::|Done )' "$LOG" || true
+echo "20-fuzz: no crash, hang or sanitizer report in ${SECONDS_TO_RUN} s"
