@@ -76,21 +76,7 @@ std::vector<Received> LocalServer::received() {
   return got_;
 }
 
-void enter_test_folder() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  static const std::filesystem::path base = std::filesystem::current_path();
-  const auto dir = base / "runs" / (std::string(info->test_suite_name()) + "." + info->name());
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  std::filesystem::current_path(dir);
-}
 
-namespace {
-std::string read_log() {
-  std::ifstream in(logger::kLogFile, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-}  // namespace
 
 LogTail::LogTail() {
   logger::debug("log tail start");  // makes sure the logger (and its file) exist

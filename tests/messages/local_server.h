@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include "test_folder.h"
 #include <vector>
 
 namespace grindle::test {
@@ -50,9 +52,6 @@ class LocalServer {
   std::vector<Received> got_;
 };
 
-// Makes a fresh folder named after the running test the working directory, so that tests running
-// in parallel never share log/log.txt or scratch files. Call before anything logs.
-void enter_test_folder();
 
 // The part of log/log.txt written since construction.
 class LogTail {

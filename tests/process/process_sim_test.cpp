@@ -19,8 +19,13 @@
 #include "sim/testing/session.h"
 #include "utils/clock.h"
 
+#include "test_folder.h"
+
 namespace grindle::process {
 namespace {
+
+using test::enter_test_folder;
+using test::read_log;
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -28,20 +33,7 @@ using ::testing::Not;
 
 constexpr const char* kInstall = "C:/Program Files (x86)/Diablo II Resurrected";
 
-std::string read_log() {
-  std::ifstream in(logger::kLogFile, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
-// A fresh working folder per test, so that tests running in parallel never share log/log.txt.
-void enter_test_folder() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  static const std::filesystem::path base = std::filesystem::current_path();
-  const auto dir = base / "runs" / (std::string(info->test_suite_name()) + "." + info->name());
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  std::filesystem::current_path(dir);
-}
 
 class ProcessSimTest : public ::testing::Test {
  protected:
