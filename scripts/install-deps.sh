@@ -12,12 +12,12 @@ PACKAGES=(
   nlohmann-json3-dev libfmt-dev libspdlog-dev libpcre2-dev libicu-dev
   libcurl4-openssl-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libx11-dev libxtst-dev libxext-dev libxcomposite-dev
+  libx11-dev libxtst-dev libxext-dev libxcomposite-dev libxrandr-dev
   libimgui-dev libglfw3-dev libgl-dev
   # fonts drawn by the simulated game
   fonts-inconsolata fonts-dejavu-core
   # X11 tests and the watched demo
-  xvfb openbox x11-utils xdotool
+  xvfb openbox x11-utils x11-xserver-utils xdotool
   # Windows back end: cross compiler and Wine
   g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64
 )

@@ -117,6 +117,21 @@ TEST_F(X11, UnreachableServerIsOneClearError) {
   EXPECT_EQ(x11::capture_method(*backend_), "xshm");
 }
 
+TEST_F(X11, MonitorsLieOnTheDesktopWithOnePrimary) {
+  const auto desktop = backend_->display().virtual_desktop();
+  const auto monitors = backend_->display().monitors();
+  ASSERT_FALSE(monitors.empty());
+  int primary = 0;
+  long long area = 0;
+  for (const auto& m : monitors) {
+    EXPECT_EQ(platform::intersect(m.rect, desktop), m.rect) << "a monitor outside the desktop";
+    primary += m.primary ? 1 : 0;
+    area += static_cast<long long>(m.rect.width) * m.rect.height;
+  }
+  EXPECT_EQ(primary, 1);
+  EXPECT_GE(area, static_cast<long long>(desktop.width) * desktop.height) << "the monitors leave part of the desktop out";
+}
+
 TEST_F(X11, TestWindowIsFoundByTitleAndProcessWithItsClientOrigin) {
   platform::WindowInfo info;
   auto v = open_window(pattern(1280, 720), info);

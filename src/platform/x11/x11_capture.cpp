@@ -2,6 +2,9 @@
 // fails. Rectangles are clipped to the root window; what lies outside reads black.
 #include "platform/x11/x11_internal.h"
 #include <X11/extensions/XShm.h>
+#ifdef GRINDLE_X11_XRANDR
+#include <X11/extensions/Xrandr.h>
+#endif
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -32,8 +35,26 @@ class X11Display : public platform::Display {
   }
 
   std::vector<Monitor> monitors() override {
-    // One X screen: the root window is the whole desktop (Xinerama layouts report as one).
-    return {Monitor{virtual_desktop(), true}};
+    std::lock_guard lk(c_->mutex);
+    std::vector<Monitor> out;
+#ifdef GRINDLE_X11_XRANDR
+    // RandR 1.5 lists the monitors of the one X screen (the root window spans them all).
+    int event_base = 0, error_base = 0, major = 0, minor = 0;
+    if (XRRQueryExtension(c_->dpy, &event_base, &error_base) && XRRQueryVersion(c_->dpy, &major, &minor) &&
+        (major > 1 || (major == 1 && minor >= 5))) {
+      int n = 0;
+      XRRMonitorInfo* info = XRRGetMonitors(c_->dpy, c_->root, True, &n);
+      for (int i = 0; info && i < n; ++i)
+        out.push_back(Monitor{Rect{info[i].x, info[i].y, info[i].width, info[i].height}, info[i].primary != 0});
+      if (info) XRRFreeMonitors(info);
+    }
+#endif
+    if (out.empty()) out.push_back(Monitor{root_rect(), true});  // no RandR: the root is one monitor
+    // A desktop without a primary monitor (Xvfb, some window managers): the first one counts.
+    bool any_primary = false;
+    for (const auto& m : out) any_primary = any_primary || m.primary;
+    if (!any_primary) out.front().primary = true;
+    return out;
   }
 
   bool capture(const Rect& rect, ImageBGRA& out) override {
