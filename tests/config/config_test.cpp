@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "config_fixture.h"
+#include "test_folder.h"
 #include "core/logger.h"
 #include "utils/clock.h"
 
@@ -17,12 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using config::Snapshot;
 
-std::string log_text() {
-  std::ifstream in(logger::kLogFile, std::ios::binary);
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  return buf.str();
-}
+std::string log_text() { return test::read_log(); }
 
 using ExampleConfig = ConfigFolder;
 

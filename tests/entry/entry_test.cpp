@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "config_fixture.h"
+#include "test_folder.h"
 #include "core/logger.h"
 #include "platform/platform.h"
 #include "utils/clock.h"
@@ -18,12 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ConfigFolder;
 
-std::string log_text() {
-  std::ifstream in(logger::kLogFile, std::ios::binary);
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  return buf.str();
-}
+std::string log_text() { return test::read_log(); }
 
 TEST(OutputFolders, CreatedInOrder) {
   EXPECT_EQ(output_folders(),
