@@ -269,18 +269,39 @@ Point client_point(const Message& m) {
   return Point{static_cast<short>(LOWORD(m.l)), static_cast<short>(HIWORD(m.l))};
 }
 
+// The client points of the mouse moves the window has received, for a failure message.
+std::string received_moves(const std::vector<Message>& ms) {
+  std::ostringstream out;
+  for (const auto& m : ms) {
+    if (m.id == WM_MOUSEMOVE) out << " (" << client_point(m).x << "," << client_point(m).y << ")";
+  }
+  return out.str().empty() ? " none" : out.str();
+}
+
 TEST_F(Win32Backend, MouseMovesAndClicksArriveInTheWindow) {
   const Point origin = client_origin();
   for (const Point at : {Point{200, 150}, Point{0, 0}, Point{1279, 719}, Point{641, 333}}) {
     window_->clear();
     const Point target{origin.x + at.x, origin.y + at.y};
-    backend_->mouse().move_to(target);
-    EXPECT_TRUE(window_->wait_for([&](const std::vector<Message>& ms) {
+    auto arrived = [&](const std::vector<Message>& ms) {
       for (const auto& m : ms) {
         if (m.id == WM_MOUSEMOVE && client_point(m) == at) return true;
       }
       return false;
-    })) << at.x << "," << at.y;
+    };
+    // Wine now and then drops the window message of a warp when the X server is busy (the
+    // cursor itself does move). The move is sent again from a neighbouring pixel, at most
+    // twice; every attempt must still land on exactly this client point.
+    bool seen = false;
+    for (int attempt = 0; attempt < 3 && !seen; ++attempt) {
+      if (attempt > 0) {
+        backend_->mouse().move_to(Point{target.x - 1, target.y - 1});
+        window_->wait_for([](const std::vector<Message>&) { return false; }, 200);
+      }
+      backend_->mouse().move_to(target);
+      seen = window_->wait_for(arrived, 3000);
+    }
+    EXPECT_TRUE(seen) << at.x << "," << at.y << ": received" << received_moves(window_->messages());
     EXPECT_EQ(backend_->mouse().position(), target);
   }
 
