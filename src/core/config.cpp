@@ -65,6 +65,12 @@ bool is_secret_key(const std::string& key) {
   return secret.count(key) > 0;
 }
 
+// Stops for a fault found while reading an INI file; the written text of a secret key stays out
+// of the message.
+[[noreturn]] void ini_fatal(const ini::Error& e) {
+  fatal(is_secret_key(e.key()) ? e.without_text() : std::string(e.what()));
+}
+
 struct Found {
   std::string value;
   const ini::File* file = nullptr;
@@ -91,11 +97,7 @@ std::optional<Found> lookup(const Sources& src, const std::string& section, cons
   try {
     value = file.get(section, key);
   } catch (const ini::Error& e) {
-    if (is_secret_key(ini::to_lower(key))) {
-      fatal(fmt::format("{} [{}] {}: bad percent sign in the value (write %% for a percent sign; value not shown)",
-                        file.path, section, ini::to_lower(key)));
-    }
-    fatal(e.what());
+    ini_fatal(e);
   }
   if (!value) return std::nullopt;
   std::string v = std::move(*value);
@@ -354,7 +356,7 @@ class Loader {
     try {
       for (auto& [k, v] : f.items(section)) g[k] = std::move(v);
     } catch (const ini::Error& e) {
-      fatal(e.what());
+      ini_fatal(e);
     }
   }
 
@@ -394,14 +396,14 @@ std::shared_ptr<Sources> read_sources(const std::string& dir) {
         src->files[slot].path = path;
         continue;
       }
-      fatal(e.what());
+      ini_fatal(e);
     }
   }
   for (int slot = 0; slot < kSlots; ++slot) {
     try {
       src->variables[slot] = src->files[slot].items("variables");
     } catch (const ini::Error& e) {
-      fatal(e.what());
+      ini_fatal(e);
     }
   }
   return src;

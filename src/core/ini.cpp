@@ -52,7 +52,11 @@ void interpolate_into(const File& file, const Section& section, const std::strin
       if (close == std::string_view::npos || close == 2 || close + 1 >= rest.size() || rest[close + 1] != 's') {
         throw Error(Error::Kind::interpolation,
                     fmt::format("{} [{}] {}: bad percent reference '{}' in '{}' (write %(key)s, or %% for a percent sign)",
-                            file.path, section.name, key, std::string(rest), rest_in));
+                                file.path, section.name, key, std::string(rest), rest_in),
+                    key,
+                    fmt::format("{} [{}] {}: bad percent reference in the value (write %(key)s, or %% for a "
+                                "percent sign; value not shown)",
+                                file.path, section.name, key));
       }
       const std::string name = to_lower(std::string(rest.substr(2, close - 2)));
       rest.remove_prefix(close + 2);
@@ -63,14 +67,19 @@ void interpolate_into(const File& file, const Section& section, const std::strin
                                 section.name, key, name, section.name));
       }
       if (ref->raw.find('%') != std::string::npos) {
-        interpolate_into(file, section, key, ref->raw, out, depth + 1);
+        // A fault inside the referenced value is reported for the key that holds it.
+        interpolate_into(file, section, ref->key, ref->raw, out, depth + 1);
       } else {
         out.append(ref->raw);
       }
     } else {
       throw Error(Error::Kind::interpolation,
                   fmt::format("{} [{}] {}: a single percent sign in '{}' (write %% for a percent sign)", file.path,
-                              section.name, key, rest_in));
+                              section.name, key, rest_in),
+                  key,
+                  fmt::format("{} [{}] {}: a single percent sign in the value (write %% for a percent sign; value "
+                              "not shown)",
+                              file.path, section.name, key));
     }
   }
 }
@@ -198,8 +207,11 @@ File parse(const std::string& text, const std::string& path) {
                                                    path, lineno, current->name, stripped));
     }
     if (current->find(key) != nullptr) {
-      throw Error(Error::Kind::duplicate, fmt::format("{} line {}: key '{}' appears twice in section '{}' ('{}')",
-                                                      path, lineno, key, current->name, stripped));
+      throw Error(Error::Kind::duplicate,
+                  fmt::format("{} line {}: key '{}' appears twice in section '{}' ('{}')", path, lineno, key,
+                              current->name, stripped),
+                  key,
+                  fmt::format("{} line {}: key '{}' appears twice in section '{}'", path, lineno, key, current->name));
     }
     current->entries.push_back(Entry{key, {}, lineno});
     entry = &current->entries.back();

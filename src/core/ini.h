@@ -8,6 +8,8 @@
 //   section (recursively, at most 10 levels deep);
 // - a duplicated section or key inside one file is an error; a missing file reads as empty.
 // Errors are thrown as ini::Error with a message that names the file, the line and its text.
+// Each error also carries the key whose written text it shows and the same message without that
+// text, so that a caller can keep the values of sensitive keys out of its messages.
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -18,11 +20,21 @@ namespace grindle::config::ini {
 class Error : public std::runtime_error {
  public:
   enum class Kind { syntax, missing_section_header, duplicate, interpolation };
-  Error(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+  Error(Kind kind, const std::string& message, std::string key = {}, std::string without_text = {})
+      : std::runtime_error(message),
+        kind_(kind),
+        key_(std::move(key)),
+        without_text_(without_text.empty() ? message : std::move(without_text)) {}
   Kind kind() const { return kind_; }
+  // The (lower-cased) key whose written line or value the message quotes; empty when none.
+  const std::string& key() const { return key_; }
+  // The message with the quoted text left out.
+  const std::string& without_text() const { return without_text_; }
 
  private:
   Kind kind_;
+  std::string key_;
+  std::string without_text_;
 };
 
 struct Entry {

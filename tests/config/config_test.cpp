@@ -264,12 +264,51 @@ TEST_F(ConfigFolder, MissingBuildSection) {
   EXPECT_NE(m.find("params.ini"), std::string::npos) << m;
 }
 
-TEST_F(ConfigFolder, SecretValuesNeverInMessages) {
-  set("params.ini", "advanced_options", "launch_options_with_account", "-password hunter2 100%");
+// Values that may hold a password, a token or a webhook address never appear in a message, even
+// when the fault is found while parsing the file or inside a value that another key refers to.
+struct SecretCase {
+  const char* name;
+  const char* key;                                        // set to `value` in [general] or [advanced_options]
+  const char* value;
+  const char* duplicate;                                  // a second line for the key (nullptr: none)
+  std::vector<std::pair<const char*, const char*>> more;  // further [general] keys to set
+  const char* named;                                      // the key the message must name
+};
+class SecretValues : public ConfigFolder, public ::testing::WithParamInterface<SecretCase> {};
+
+TEST_P(SecretValues, NeverInMessages) {
+  const auto& c = GetParam();
+  const std::string section =
+      std::string(c.key).find("hook") != std::string::npos ? "general" : "advanced_options";
+  set("params.ini", section, c.key, c.value);
+  for (const auto& [k, v] : c.more) set("params.ini", "general", k, v);
+  if (c.duplicate != nullptr) {
+    std::string text = read("params.ini");
+    const std::string line = std::string(c.key) + " = " + c.value + "\n";
+    const auto at = text.find(line);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + line.size(), std::string(c.key) + " = " + c.duplicate + "\n");
+    write("params.ini", text);
+  }
   const std::string m = load_error();
-  EXPECT_NE(m.find("launch_options_with_account"), std::string::npos) << m;
+  ASSERT_FALSE(m.empty());
+  EXPECT_NE(m.find(c.named), std::string::npos) << m;
+  EXPECT_NE(m.find("params.ini"), std::string::npos) << m;
   EXPECT_EQ(m.find("hunter2"), std::string::npos) << m;
+  EXPECT_EQ(log_text().find("hunter2"), std::string::npos);
 }
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SecretValues,
+    ::testing::Values(
+        SecretCase{"percent_in_account_template", "launch_options_with_account", "-password hunter2 100%", nullptr,
+                   {}, "launch_options_with_account"},
+        SecretCase{"percent_in_headers", "message_headers", "{\"Authorization\": \"Bearer hunter2%\"}", nullptr, {},
+                   "message_headers"},
+        SecretCase{"duplicated_hook", "custom_message_hook", "https://hooks.example/hunter2",
+                   "https://hooks.example/hunter2b", {}, "custom_message_hook"},
+        SecretCase{"referenced_hook", "custom_message_hook", "https://hooks.example/hunter2/100%", nullptr,
+                   {{"difficulty", "%(custom_message_hook)s"}}, "custom_message_hook"}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(ConfigFolder, FailedReloadKeepsPreviousSnapshot) {
   const auto before = load();
