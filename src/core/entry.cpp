@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cctype>
@@ -63,7 +64,10 @@ std::optional<std::string> encoding_warning(const std::string& label, const std:
     if (u < 0x80 && std::ispunct(u)) continue;
     rest.push_back(c);
   }
-  if (console_table::display_width(rest) == rest.size()) return std::nullopt;
+  // Any byte outside ASCII: a UTF-8 character of more than one byte, or a byte of a legacy code
+  // page (what narrow strings carry on Windows), which is not valid UTF-8 at all.
+  const bool ascii = std::all_of(rest.begin(), rest.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) return std::nullopt;
   return fmt::format("!! WARNING: {} ({}) contains incompatible characters. This could result in Grindle encoding errors.",
                      label, value);
 }
@@ -79,7 +83,10 @@ StartupInputs current_startup_inputs() {
     }
   }
   std::error_code ec;
-  in.working_folder = fs::current_path(ec).string();
+  // As UTF-8: the narrow form of a path can fail to convert on Windows for exactly the folders
+  // this check is meant to warn about.
+  const auto folder = fs::current_path(ec).u8string();
+  in.working_folder.assign(folder.begin(), folder.end());
   return in;
 }
 

@@ -64,7 +64,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, EncodingCheck,
                          ::testing::Values(EncodingCase{"C:\\Program Files (x86)\\Diablo II Resurrected", false},
                                            EncodingCase{"/home/user/grindle-1.0_[x]!~", false},
                                            EncodingCase{"/home/jörg/grindle", true}, EncodingCase{"", false},
-                                           EncodingCase{"C:\\Users\\Zoë's PC", true}));
+                                           EncodingCase{"C:\\Users\\Zoë's PC", true},
+                                           // a legacy code-page byte (Latin-1 e with diaeresis), not UTF-8
+                                           EncodingCase{"C:\\Users\\Zo\xeb", true}));
 
 TEST(StartupChecks, WarnsForTheOffendingTextOnly) {
   std::ostringstream out;
