@@ -774,6 +774,9 @@ bool Config::update_custom_ini_file(const Account& account) {
   const fs::path target = dir / "custom.ini";
   const fs::path source = dir / account.ini_file;
   std::error_code ec;
+  // The account names custom.ini itself (in any spelling the file system treats as the same
+  // file): it is in place already, and deleting it first would lose it.
+  if (fs::exists(target, ec) && fs::equivalent(source, target, ec)) return true;
   if (fs::exists(target, ec)) {
     fs::remove(target, ec);
     if (ec) return false;

@@ -127,6 +127,7 @@ class Config {
   bool update_launch_options(const Account& account);
   // Copies config/<ini_file> to config/custom.ini (timestamps kept). False when ini_file is not a
   // plain file name inside the folder (separators, "..", drive or absolute paths) or the copy fails.
+  // An ini_file that is custom.ini itself leaves the file as it is (true).
   bool update_custom_ini_file(const Account& account);
   void turn_off_goldpickup();
   void turn_on_goldpickup();

@@ -400,6 +400,12 @@ TEST_F(ConfigFolder, CustomIniCopiedPerAccount) {
   EXPECT_FALSE(cfg().update_custom_ini_file(config::Account{"a", "p", "eu", "missing.ini"}));
 }
 
+TEST_F(ConfigFolder, AccountNamingCustomIniKeepsIt) {
+  write("custom.ini", "[general]\ndifficulty = nightmare\n");
+  EXPECT_TRUE(cfg().update_custom_ini_file(config::Account{"a", "p", "eu", "custom.ini"}));
+  EXPECT_EQ(read("custom.ini"), "[general]\ndifficulty = nightmare\n");
+}
+
 class UnsafeIniFile : public ConfigFolder, public ::testing::WithParamInterface<const char*> {};
 TEST_P(UnsafeIniFile, IsRefusedAndCustomIniKept) {
   fs::create_directories(dir() / "sub");
