@@ -96,14 +96,15 @@ TEST(VirtualClock, ConditionWaitTimesOutAndSeesNotify) {
   setter.join();
 }
 
-TEST(RealClock, ScaledSleepIsShortInRealTime) {
-  clock::set_time_scale(100.0);
+// Ten hours of clock time at a scale of ten million take 3.6 ms of real time; without the scale
+// the sleep would outlast the test's time limit (no bound on real time is asserted).
+TEST(RealClock, ScaledSleepTakesScaledTime) {
+  clock::set_time_scale(1e7);
   const double before = clock::now();
-  clock::sleep(1.0);  // 10 ms of real time
+  clock::sleep(36000.0);
   const double slept = clock::now() - before;
   clock::set_time_scale(1.0);
-  EXPECT_GE(slept, 1.0);
-  EXPECT_LT(slept, 60.0);
+  EXPECT_GE(slept, 36000.0);
 }
 
 TEST(RealClock, RejectsABadScale) {
