@@ -475,9 +475,12 @@ std::shared_ptr<Snapshot> build_snapshot(const Sources& src, const std::string& 
       const std::string v = std::get<std::string>(it->second);
       const auto d = convert::to_float(v);
       if (!d) {
+        const ini::Section* custom = src.files[kCustom].section(b.name);
+        const std::string& from =
+            custom != nullptr && custom->find("cry_frequency") != nullptr ? src.files[kCustom].path : params.path;
         fatal(fmt::format("Invalid value for key 'cry_frequency' in section 'barbarian' of {}: expected a number, "
                           "found '{}'",
-                          params.path, v));
+                          from, v));
       }
       it->second = *d;
     }

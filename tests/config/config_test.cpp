@@ -236,7 +236,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"bad_stash_tab", "transmute.ini", "transmute", "stash_destination", "1, two",
                 {"transmute.ini", "'stash_destination'", "1, two"}},
         BadCase{"bad_cry_frequency", "params.ini", "barbarian", "cry_frequency", "often",
-                {"'barbarian'", "'cry_frequency'", "'often'"}},
+                {"params.ini", "'barbarian'", "'cry_frequency'", "'often'"}},
+        BadCase{"bad_custom_cry_frequency", "custom.ini", "barbarian", "cry_frequency", "often",
+                {"custom.ini", "'barbarian'", "'cry_frequency'", "'often'"}},
+        BadCase{"letters_for_int_in_custom", "custom.ini", "char", "belt_rows", "four",
+                {"custom.ini", "'char'", "'belt_rows'", "'four'"}},
         BadCase{"missing_shop_key", "shop.ini", "gloves", "shop_2_skills_ias_gloves", std::nullopt,
                 {"Key 'shop_2_skills_ias_gloves' not found in section 'gloves'"}}),
     [](const auto& i) { return std::string(i.param.name); });
