@@ -123,7 +123,8 @@ class Config {
   void reload_data();  // load_data under config_lock
   void load_accounts_list();
 
-  // False when the account lacks username, password or region (and the template needs them).
+  // Fills the account into the account template (when there is one). False when the account lacks
+  // its username, password or region.
   bool update_launch_options(const Account& account);
   // Copies config/<ini_file> to config/custom.ini (timestamps kept). False when ini_file is not a
   // plain file name inside the folder (separators, "..", drive or absolute paths) or the copy fails.
