@@ -370,11 +370,11 @@ TEST_F(Menus, HeroNamesDrawnByTheGameAreReadBack) {
     std::vector<cv::Mat> name_boxes;
     for (size_t row = 0; row < names.size(); ++row) {
       const cv::Rect e = sim::hero_screen::entry_rect(static_cast<int>(row));
-      name_boxes.push_back(frame(cv::Rect(e.x + 53, e.y + 2, 220, 34)).clone());
+      name_boxes.push_back(frame(cv::Rect(e.x + 53, e.y + 5, 220, 31)).clone());
     }
     // One line each, cut to the name with the tooltip reader's crop and pad; the entries' background
     // is brighter than a tooltip's, hence the threshold.
-    const auto read = ocr::image_to_text(name_boxes, {.psm = 7, .threshold = 90,
+    const auto read = ocr::image_to_text(name_boxes, {.psm = 7, .threshold = 75,
                                                       .fix_regexps = false, .check_known_errors = false,
                                                       .correct_words = false});
     ASSERT_EQ(read.size(), names.size());
