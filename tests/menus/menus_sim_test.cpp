@@ -119,6 +119,38 @@ TEST_F(Menus, LaterPassReselectsTheHeroAfterTabSwitchMovedHighlightAndScroll) {
   EXPECT_FALSE(started[0].online);
 }
 
+// The saved hero comes into view after the scroll just where the highlighted entry was: the
+// scroll counts as an attempt, so the hero is clicked all the same.
+TEST_F(Menus, HeroScrolledIntoTheHighlightedPlaceIsStillClicked) {
+  Session s({.screen = sim::kHeroSelectionScreen});
+  // Ten offline heroes, seven in view: with the list at its end (three rows down) the eighth
+  // hero sits in row 4.
+  const std::string saved = hero(s, [](HeroSelectionState& h) {
+    h.online_tab = false;
+    h.scroll_offline = 3;
+    h.highlighted_offline = 7;
+    return h.offline_heroes[7].name;
+  });
+  s.advance(0.1);
+  cs::save_char_online_status();
+  cs::save_char_template();
+  ASSERT_TRUE(cs::has_char_template_saved());
+  // Next pass: the list at its top, the hero of row 4 (the fifth) highlighted.
+  hero(s, [](HeroSelectionState& h) {
+    h.scroll_offline = 0;
+    h.highlighted_offline = 4;
+    return 0;
+  });
+  s.advance(1.0);
+  s.clear_events();
+  ASSERT_TRUE(cs::select_char());
+  EXPECT_EQ(s.events_of(InputEvent::Kind::wheel).size(), 1u);
+  const auto c = clicks(s);
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_TRUE(sim::hero_screen::entry_rect(4).contains(cv::Point(client(s, c[0].pos).x, client(s, c[0].pos).y)));
+  EXPECT_EQ(hero(s, [](HeroSelectionState& h) { return h.offline_heroes[h.highlighted_offline].name; }), saved);
+}
+
 struct TabCase {
   int ignored_clicks;  // clicks on the tab pair the screen does not take
   bool selected;
@@ -326,6 +358,22 @@ TEST_F(Menus, BlackAndLoadingScreensAreRecognised) {
   const double t0 = clock::now();
   EXPECT_FALSE(ui::loading::wait_for_loading_screen(0.5));
   EXPECT_GE(clock::now() - t0, 0.5);
+}
+
+// A dialog over the hero screen dims it; the main-menu markers still find the screen.
+TEST_F(Menus, HeroScreenDimmedByADialogIsStillTheMainMenu) {
+  Session s({.screen = sim::kHeroSelectionScreen});
+  for (bool server_dialog : {false, true}) {
+    hero(s, [&](HeroSelectionState& h) {
+      h.server_dialog = server_dialog;
+      h.difficulty_open = !server_dialog;
+      return 0;
+    });
+    s.advance(0.1);
+    const cv::Mat frame = screen::grab(true);
+    EXPECT_TRUE(ui_manager::detect_screen_object(ui_manager::ScreenObjects::MainMenu, frame).valid) << server_dialog;
+    EXPECT_EQ(ui_manager::detect_screen_object(ui_manager::ScreenObjects::ServerError, frame).valid, server_dialog);
+  }
 }
 
 TEST_F(Menus, LoadingStripLimitIsLooserThanTheTemplateWaits) {
