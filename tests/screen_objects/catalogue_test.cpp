@@ -13,7 +13,10 @@
 #include "screen/ui_manager.h"
 #include "sim/core/realism.h"
 #include "sim/forge/forge.h"
+#include "screen/screen.h"
+#include "sim/screens/hero_selection.h"
 #include "sim/screens/ingame_view.h"
+#include "sim/testing/session.h"
 
 namespace ui = grindle::ui_manager;
 namespace so = grindle::ui_manager::ScreenObjects;
@@ -45,10 +48,24 @@ cv::Mat black_with(std::vector<std::string> spots) {
   return f;
 }
 
+// A capture of the simulated game itself on one of its screens (realism applied by the game),
+// after `setup` changed the hero-selection state.
+cv::Mat captured(const std::string& screen, const std::function<void(grindle::sim::HeroSelectionState&)>& setup = {}) {
+  grindle::sim::testing::Session s({.screen = screen});
+  if (setup) {
+    s.game().with_state([&](grindle::sim::State& st) {
+      setup(st.get<grindle::sim::HeroSelectionState>());
+      return 0;
+    });
+  }
+  return grindle::screen::grab(true).clone();
+}
+
 struct Case {
   const char* screen;
   std::function<cv::Mat()> draw;
   std::set<std::string> visible;
+  bool from_the_game = false;  // a capture of the running simulated game: already like a capture
 };
 
 // What a town screen with the HUD always shows.
@@ -144,10 +161,23 @@ std::vector<Case> cases() {
       {"loading", [] { return black_with({"LOADING"}); }, {"Loading"}},
       {"creating game", [] { return black_with({"CREATING_GAME"}); }, {"Loading"}},
       {"black", [] { return black_with({}); }, {}},
-      {"hero selection stand-in",
-       [] { return black_with({"PLAY_BTN", "MAIN_MENU_TOP_LEFT", "CHARACTER_STATE_ONLINE", "CHARACTER_ACTIVE"}); },
-       {"PlayBtn", "MainMenu", "OnlineStatus", "SelectedCharacter"}},
-      {"server error stand-in", [] { return black_with({"SERVER_ISSUES"}); }, {"ServerError"}},
+      {"hero selection", [] { return captured(grindle::sim::kHeroSelectionScreen); },
+       {"PlayBtn", "MainMenu", "OnlineStatus", "SelectedCharacter"}, true},
+      {"hero selection, online tab without heroes",
+       [] {
+         return captured(grindle::sim::kHeroSelectionScreen, [](grindle::sim::HeroSelectionState& h) {
+           h.online_tab = true;
+           h.online_heroes.clear();
+         });
+       },
+       {"PlayBtn", "MainMenu", "OnlineStatus"}, true},
+      {"server error dialog over hero selection",
+       [] {
+         return captured(grindle::sim::kHeroSelectionScreen,
+                         [](grindle::sim::HeroSelectionState& h) { h.server_dialog = true; });
+       },
+       {"PlayBtn", "MainMenu", "OnlineStatus", "SelectedCharacter", "ServerError"}, true},
+      {"loading screen of the game", [] { return captured("loading"); }, {"Loading"}, true},
   };
 }
 
@@ -161,13 +191,19 @@ TEST(Catalogue, EachScreenShowsExactlyItsObjects) {
   const cv::Mat warm = like_a_capture(all.front().draw(), 0);
   ui::list_visible_objects(warm);  // loads the store and the configuration once
   for (std::size_t i = 0; i < all.size(); ++i) {
-    const cv::Mat frame = like_a_capture(all[i].draw(), static_cast<int>(i));
+    const cv::Mat drawn = all[i].draw();
+    const cv::Mat frame = all[i].from_the_game ? drawn : like_a_capture(drawn, static_cast<int>(i));
     seen.push_back(std::async(std::launch::async, [frame] { return ui::list_visible_objects(frame); }));
   }
   for (std::size_t i = 0; i < all.size(); ++i) {
     const auto names = seen[i].get();
     const std::set<std::string> got(names.begin(), names.end());
     EXPECT_EQ(got, all[i].visible) << "screen: " << all[i].screen;
+    // Listed in catalogue order.
+    std::vector<std::string> in_order;
+    for (const auto* o : so::all())
+      if (got.count(o->name)) in_order.emplace_back(o->name);
+    EXPECT_EQ(names, in_order) << "screen: " << all[i].screen;
   }
 }
 
