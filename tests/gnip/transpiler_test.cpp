@@ -130,6 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Division by zero has no meaning: every test of it fails, and nothing throws.
         EvalCase{"[name] == ring # [strength] / 0 > 1", RARE_RING(R"({"strength":5})"), false, true, true},
         EvalCase{"[name] == ring # [strength] / 0 < 1", RARE_RING(R"({"strength":5})"), false, true, true},
+        EvalCase{"[name] == ring # [strength] / 0 != 1", RARE_RING(R"({"strength":5})"), false, true, true},
+        EvalCase{"[name] == ring # 1 != [strength] / 0 || [dexterity] > 9", RARE_RING(R"({"strength":5})"), false, true, true},
         EvalCase{"[name] == ring # ([strength] / [dexterity])", RARE_RING(R"({"strength":5})"), false, true, true},
         // && binds tighter than the disjunction.
         EvalCase{"[name] == ring && [quality] == rare || [name] == amulet && [quality] == magic",
