@@ -18,8 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using config::Snapshot;
 
-std::string log_text() { return test::read_log(); }
-
 using ExampleConfig = ConfigFolder;
 
 TEST_F(ExampleConfig, LoadsEveryGroup) {

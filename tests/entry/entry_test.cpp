@@ -19,8 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ConfigFolder;
 
-std::string log_text() { return test::read_log(); }
-
 TEST(OutputFolders, CreatedInOrder) {
   EXPECT_EQ(output_folders(),
             (std::vector<std::string>{"log", "log/stats", "log/screenshots", "log/screenshots/info",
@@ -273,6 +271,7 @@ TEST_F(EntryConfig, TimeScaleFromConfig) {
 }
 
 TEST(OnExit, ForceExitWithCodeOne) {
+  const std::size_t log_start = test::read_log().size();
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(on_exit(), ::testing::ExitedWithCode(1), "");
   // The clean-up runs before the end, and a failing clean-up still ends the program.
@@ -281,7 +280,7 @@ TEST(OnExit, ForceExitWithCodeOne) {
                 throw std::runtime_error("no window");
               }),
               ::testing::ExitedWithCode(1), "cleaned up");
-  EXPECT_NE(log_text().rfind("INFO       Force Exit"), std::string::npos);
+  EXPECT_NE(test::read_log().substr(log_start).find("INFO       Force Exit"), std::string::npos);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <sstream>
 #include <vector>
 
+#include "test_folder.h"
+
 namespace grindle::testing {
 namespace fs = std::filesystem;
 
@@ -18,6 +20,12 @@ void ConfigFolder::SetUp() {
   }
   ::unsetenv("RUN_ENV");
   config::Config::set_config_dir(dir_.string());
+  log_start_ = test::read_log().size();
+}
+
+std::string ConfigFolder::log_text() const {
+  const std::string log = test::read_log();
+  return log.size() >= log_start_ ? log.substr(log_start_) : log;
 }
 
 void ConfigFolder::TearDown() {

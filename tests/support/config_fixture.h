@@ -30,8 +30,13 @@ class ConfigFolder : public ::testing::Test {
 
   config::Config& cfg() { return config::Config::get(); }
 
+  // What log/log.txt received since the test began (the file keeps the lines of earlier tests
+  // and earlier runs, which must not satisfy or fail this test's checks).
+  std::string log_text() const;
+
  private:
   std::filesystem::path dir_;
+  std::size_t log_start_ = 0;
   config::FatalHandler previous_;
 };
 
