@@ -769,7 +769,10 @@ bool is_plain_file_name(const std::string& name) {
 
 bool Config::update_custom_ini_file(const Account& account) {
   if (!is_plain_file_name(account.ini_file)) {
-    logger::error(fmt::format("The account's ini_file '{}' is not a plain file name inside {}/", account.ini_file,
+    // The text itself is not shown: a password with blanks in it shifts the fields of its
+    // accounts line, so that the ini_file field may hold part of the password.
+    logger::error(fmt::format("The ini_file of an account is not a plain file name inside {}/ (folders, \"..\" "
+                              "and absolute paths are refused; check the account's line in accounts.ini)",
                               config_dir()));
     return false;
   }

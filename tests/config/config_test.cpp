@@ -416,6 +416,19 @@ TEST_P(UnsafeIniFile, IsRefusedAndCustomIniKept) {
   EXPECT_FALSE(cfg().update_custom_ini_file(config::Account{"a", "p", "eu", GetParam()}));
   EXPECT_EQ(read("custom.ini"), "[general]\ndifficulty = nightmare\n");
 }
+// A password with blanks shifts the fields of its line: part of it lands in ini_file, which is then
+// refused without being shown.
+TEST_F(ConfigFolder, RefusedIniFileIsNotShown) {
+  write("accounts.ini", "alice, my secret /hunter2, eu, a.ini\n");
+  const auto s = load();
+  ASSERT_EQ(s->accounts.size(), 1u);
+  ASSERT_NE(s->accounts[0].ini_file.find("/hunter2"), std::string::npos);
+  EXPECT_FALSE(cfg().update_custom_ini_file(s->accounts[0]));
+  const std::string log = log_text();
+  EXPECT_NE(log.find("The ini_file of an account is not a plain file name"), std::string::npos);
+  EXPECT_EQ(log.find("hunter2"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Names, UnsafeIniFile,
                          ::testing::Values("", ".", "..", "../params.ini", "sub/x.ini", "sub\\x.ini", "/etc/passwd",
                                            "C:x.ini", "..\\..\\secret.ini"));
