@@ -156,7 +156,10 @@ TEST(ImageIsEqual, ShapeAndBytes) {
   EXPECT_TRUE(image_is_equal(a, b));
   b.at<cv::Vec3b>(2, 3)[2] = 4;
   EXPECT_FALSE(image_is_equal(a, b));
+  ::testing::internal::CaptureStdout();
   EXPECT_FALSE(image_is_equal(a, cv::Mat(4, 3, CV_8UC3, cv::Scalar(1, 2, 3))));
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("DEBUG      image_is_equal: Image shape is not equal"), std::string::npos) << out;
   EXPECT_FALSE(image_is_equal(a, cv::Mat(3, 4, CV_8UC1, cv::Scalar(1))));
   cv::Mat big(6, 8, CV_8UC3, cv::Scalar(1, 2, 3));
   EXPECT_TRUE(image_is_equal(a, big(cv::Rect(2, 2, 4, 3))));  // a view with a row stride
