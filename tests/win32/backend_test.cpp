@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <regex>
 #include <sstream>
 
@@ -34,10 +35,12 @@ std::wstring module_path() {
   return path;
 }
 
+void print_to_stderr(LogLevel, const std::string& message) { std::fprintf(stderr, "[platform] %s\n", message.c_str()); }
+
 class Win32Backend : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    set_log_sink([](LogLevel, const std::string& message) { std::fprintf(stderr, "[platform] %s\n", message.c_str()); });
+    set_log_sink(print_to_stderr);
     backend_ = create_backend("native").release();
     window_ = new TestWindow(L"Diablo II: Resurrected", kWindowX, kWindowY, TestWindow::kWidth, TestWindow::kHeight,
                              true);
@@ -107,12 +110,18 @@ TEST_F(Win32Backend, VisibleWindowsAreListedFrontToBack) {
     }
     return -1;
   };
-  TestWindow other(L"Grindle z-order probe", 1380, 820, 160, 100, false);
+  // A title beyond ASCII (and beyond the basic plane) comes out as UTF-8.
+  TestWindow other(L"Grindle z-order probe \u00e9\u2713\U0001D11E", 1380, 820, 160, 100, false);
   ASSERT_TRUE(test::bring_to_front(other.hwnd()));
   int game = index_of(window_->hwnd()), probe = index_of(other.hwnd());
   ASSERT_GE(game, 0);
   ASSERT_GE(probe, 0);
   EXPECT_LT(probe, game);
+  for (const auto& w : backend_->windows().list()) {
+    if (w.handle == static_cast<WindowHandle>(reinterpret_cast<std::uintptr_t>(other.hwnd()))) {
+      EXPECT_EQ(w.title, "Grindle z-order probe \xc3\xa9\xe2\x9c\x93\xf0\x9d\x84\x9e");
+    }
+  }
   // Raised by z-order alone, without activation. (Activating it would raise it on Windows,
   // but not under Wine without a window manager.)
   ASSERT_TRUE(SetWindowPos(window_->hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));
@@ -605,8 +614,21 @@ TEST_F(Win32Backend, TerminateEndsEveryProcessOfThatName) {
   EXPECT_EQ(backend_->processes().terminate("grindle_win32_probe.exe"), 0);
 }
 
-TEST_F(Win32Backend, StartingAMissingProgramFails) {
-  EXPECT_FALSE(backend_->processes().start("C:\\grindle\\no\\such\\program.exe", {"--password", "secret"}));
+TEST_F(Win32Backend, StartingAMissingProgramFailsWithoutLoggingItsArguments) {
+  std::mutex mutex;
+  std::string logged;
+  set_log_sink([&](LogLevel, const std::string& message) {
+    std::lock_guard lk(mutex);
+    logged += message + "\n";
+  });
+  const bool started =
+      backend_->processes().start("C:\\grindle\\no\\such\\program.exe", {"-username", "me", "-password", "hunter2"});
+  set_log_sink(print_to_stderr);
+  EXPECT_FALSE(started);
+  std::lock_guard lk(mutex);
+  EXPECT_NE(logged.find("C:\\grindle\\no\\such\\program.exe"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("hunter2"), std::string::npos) << "the password was logged";
+  EXPECT_EQ(logged.find("-password"), std::string::npos) << "the arguments were logged";
 }
 
 }  // namespace
