@@ -1,7 +1,7 @@
 // Random rule text through everything a rule file goes through: lexing in each section,
 // preparation, validation, compilation, loading into a rule set, and the three questions.
-// A rule may be refused (GNipError); anything else escaping, a crash, a hang or a sanitizer
-// report is a fault.
+// A rule may be refused (GNipError); anything else escaping, a crash, a hang, a sanitizer
+// report or an answer that differs between the indexed and the plain walk is a fault.
 #include "core/logger.h"
 #include "gnip/lexer.h"
 #include "gnip/rules.h"
@@ -39,6 +39,21 @@ std::vector<gnip::ItemRecord> items() {
   grey.color = "gray";
   grey.NTIPAliasFlag = {{"0x400000", true}};
   out.push_back(grey);
+  gnip::ItemRecord shako;
+  shako.NTIPAliasClassID = 422;
+  shako.NTIPAliasQuality = 7;
+  shako.NTIPAliasClass = 2;
+  shako.NTIPAliasType = {37, 50};
+  shako.NTIPAliasIdName = "harlequincrest";
+  shako.NTIPAliasStat = std::map<std::string, double>{{"127", 2}, {"31", 141}};
+  shako.color = "gold";
+  out.push_back(shako);
+  gnip::ItemRecord white;
+  white.NTIPAliasClassID = 447;
+  white.NTIPAliasQuality = 2;
+  white.NTIPAliasType = {2, 51};
+  white.color = "white";
+  out.push_back(white);
   return out;
 }
 
@@ -72,10 +87,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++lines;
   }
   set.finish();
+  // The rule index only skips rules that cannot hold: walking every rule must give the same
+  // answers, deciding rule included.
+  gnip::RuleSet every = set;
+  every.set_use_index(false);
   for (const auto& it : kItems) {
-    (void)set.should_keep(it);
-    (void)set.should_pickup(it);
-    (void)set.should_id(it);
+    if (set.should_keep(it) != every.should_keep(it)) __builtin_trap();
+    if (set.should_pickup(it) != every.should_pickup(it)) __builtin_trap();
+    if (set.should_id(it) != every.should_id(it)) __builtin_trap();
   }
   return 0;
 }

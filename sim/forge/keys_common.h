@@ -42,6 +42,20 @@ inline cv::Mat unlit_tab(Painter& p, cv::Size size, const std::string& text) {
   return p.button(size, text, cv::Scalar(30, 30, 34), kGrey);
 }
 
+// The waypoint panel's five act tabs side by side (kWaypointTab wide, kWaypointTabStride apart)
+// with the tab of `active_act` (1 to 5) lit.
+inline constexpr int kWaypointTabStride = 96;
+inline const cv::Size kWaypointTab{90, 26};
+inline cv::Mat waypoint_tab_row(Painter& p, int active_act) {
+  static const char* const acts[] = {"Act I", "Act II", "Act III", "Act IV", "Act V"};
+  cv::Mat row(kWaypointTab.height, 4 * kWaypointTabStride + kWaypointTab.width, CV_8UC3, kPanel);
+  for (int a = 1; a <= 5; ++a) {
+    const cv::Mat tab = a == active_act ? lit_tab(p, kWaypointTab, acts[a - 1]) : unlit_tab(p, kWaypointTab, acts[a - 1]);
+    tab.copyTo(row(cv::Rect((a - 1) * kWaypointTabStride, 0, kWaypointTab.width, kWaypointTab.height)));
+  }
+  return row;
+}
+
 // A framed emblem: the picture of an icon (portraits, skill icons, buttons with a symbol).
 inline cv::Mat icon(Painter& p, cv::Size size, int hue) {
   cv::Mat img = p.emblem(size, hue);

@@ -36,10 +36,12 @@ void add_keys_menus(KeyTable& t) {
   t.add("CHARACTER_ACTIVE", T, [](Painter& p) {
     // The highlight around the selected hero's entry; the entry itself shows through.
     cv::Mat img(60, 280, CV_8UC4, cv::Scalar(0, 0, 0, 0));
+    // The ring is 5 pixels wide, so that the name plate (character_name_sub_roi, 5 pixels in from
+    // the top and 8 from the left) looks the same whether its entry is highlighted or not.
     cv::Mat frame = p.texture({280, 60}, cv::Scalar(70, 170, 215), 30, 7);
-    cv::rectangle(frame, {6, 6}, {273, 53}, cv::Scalar(20, 50, 70), 4);  // a dark band inside the gold
+    cv::rectangle(frame, {3, 3}, {276, 56}, cv::Scalar(20, 50, 70), 2);  // a dark band inside the gold
     cv::Mat ring = cv::Mat::zeros(60, 280, CV_8UC1);
-    cv::rectangle(ring, {0, 0}, {279, 59}, cv::Scalar(255), 16);
+    cv::rectangle(ring, {0, 0}, {279, 59}, cv::Scalar(255), 8);
     for (int y = 0; y < 60; ++y)
       for (int x = 0; x < 280; ++x)
         if (ring.at<uchar>(y, x)) {

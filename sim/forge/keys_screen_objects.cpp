@@ -89,10 +89,10 @@ void add_keys_screen_objects(KeyTable& t) {
     cv::line(img, {18, 9}, {9, 18}, kWhite, 2, cv::LINE_AA);
     return img;
   });
-  const std::array<const char*, 5> acts{"Act I", "Act II", "Act III", "Act IV", "Act V"};
-  for (int a = 0; a < 5; ++a) {
-    const std::string text = acts[static_cast<std::size_t>(a)];
-    t.add("WP_A" + std::to_string(a + 1) + "_ACTIVE", T, [text](Painter& p) { return lit_tab(p, {90, 26}, text); });
+  // The waypoint panel's row of act tabs with one tab lit: the lit tab alone would differ from the
+  // other acts' lit tabs only in its caption, so each picture is the whole row.
+  for (int a = 1; a <= 5; ++a) {
+    t.add("WP_A" + std::to_string(a) + "_ACTIVE", T, [a](Painter& p) { return waypoint_tab_row(p, a); });
   }
   t.add("HORADRIC_CUBE", T, [](Painter& p) {
     cv::Mat img = icon(p, {72, 108}, 15);

@@ -76,7 +76,7 @@ const std::map<std::string, Spot>& spots() {
     add("LABEL_WAYPOINT", 220, 58, 120, 24);
     add("CLOSE_PANEL", 496, 56, 28, 28);
     add("CLOSE_PANEL_2", 1216, 56, 28, 28);
-    add("WP_A1_ACTIVE", 40, 100, 90, 26);
+    add("WP_A1_ACTIVE", 40, 100, 474, 26);  // the row of five act tabs
     add("HORADRIC_CUBE", 70, 150, 72, 108);
     add("STASH_EMPTY_SLOT", 359, 439, 34, 34);
     add("CUBE_TRANSMUTE_BTN", 200, 470, 110, 30);

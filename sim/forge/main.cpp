@@ -1,5 +1,6 @@
 // grindle-forge: writes the simulated game's pictures into a working folder.
 //   grindle-forge --out DIR [--seed N] [--list]
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
@@ -23,9 +24,10 @@ int main(int argc, char** argv) {
     if (a == "--out" && i + 1 < argc) {
       out = argv[++i];
     } else if (a == "--seed" && i + 1 < argc) {
-      try {
-        seed = std::stoull(argv[++i]);
-      } catch (const std::exception&) {
+      // The whole argument must be the number: "-5" or "12abc" are refused, not wrapped or cut.
+      const std::string text = argv[++i];
+      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seed);
+      if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
         std::cerr << "grindle-forge: --seed takes a whole number\n";
         return 2;
       }

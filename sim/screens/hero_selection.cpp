@@ -206,10 +206,11 @@ class HeroSelection : public Screen {
     forge::Painter p(seed, "hero_entry");
     cv::Mat img = p.texture(hs::kEntry, cv::Scalar(34, 30, 26), 5);
     cv::rectangle(img, {0, 0}, {hs::kEntry.width - 1, hs::kEntry.height - 1}, cv::Scalar(48, 52, 58), 1);
-    // The portrait: a small emblem of the hero's own, then the name in the font and the class line.
-    forge::Painter own(seed, "hero_portrait:" + h.name);
-    own.emblem({40, 48}, static_cast<int>(forge::stable_hash(h.name) % 180)).copyTo(img(cv::Rect(10, 6, 40, 48)));
+    // The name in the font across the top (the name plate holds nothing else), then a small
+    // emblem of the hero's own as the portrait and the class line below.
     p.text(img, h.name, {58, 4, 210, 30}, 26, kNameColour, forge::Font::mono);
+    forge::Painter own(seed, "hero_portrait:" + h.name);
+    own.emblem({24, 20}, static_cast<int>(forge::stable_hash(h.name) % 180)).copyTo(img(cv::Rect(30, 36, 24, 20)));
     p.text(img, fmt::format("LEVEL {} {}", h.level, h.char_class), {58, 37, 210, 18}, 14, kClassColour,
            forge::Font::sans);
     return entries_.emplace(key, img).first->second;

@@ -132,15 +132,7 @@ void draw_left_panel(cv::Mat& frame, const InGameView& v, std::uint64_t seed) {
   switch (v.left) {
     case LeftPanelKind::waypoint: {
       pictures::draw_spot(frame, "LABEL_WAYPOINT");
-      static const char* acts[] = {"Act I", "Act II", "Act III", "Act IV", "Act V"};
-      for (int a = 1; a <= 5; ++a) {
-        const cv::Rect tab(40 + (a - 1) * 96, 100, 90, 26);
-        if (a == v.waypoint_act) {
-          pictures::draw(frame, fmt::format("WP_A{}_ACTIVE", a), tab.tl());
-        } else {
-          kit::unlit_tab(p, tab.size(), acts[a - 1]).copyTo(frame(tab));
-        }
-      }
+      pictures::draw_spot(frame, "WP_A1_ACTIVE", fmt::format("WP_A{}_ACTIVE", std::clamp(v.waypoint_act, 1, 5)));
       for (int i = 0; i < 9; ++i) {
         p.text(frame, fmt::format("Waypoint {}", i + 1), cv::Rect(60, 150 + i * 40, 300, 30), 16, kit::kGrey, forge::Font::sans);
       }

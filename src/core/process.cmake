@@ -5,4 +5,4 @@ target_link_libraries(grindle_core PUBLIC grindle_platform PRIVATE fmt::fmt)
 # the core, so it is a library of its own that the program links.
 grindle_library(grindle_process_ui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/process_ui.cpp
-  DEPS grindle_core grindle_screen grindle_input)
+  DEPS grindle_core grindle_screen grindle_ui_menus grindle_input)

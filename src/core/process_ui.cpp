@@ -4,6 +4,7 @@
 #include "input/keyboard.h"
 #include "screen/screen.h"
 #include "screen/template_finder.h"
+#include "screen/ui/main_menu.h"
 
 namespace grindle::process {
 
@@ -14,7 +15,8 @@ GameUi program_game_ui() {
   ui.main_menu_visible = [] {
     template_finder::SearchParams params;
     params.best_match = true;
-    return template_finder::search(template_finder::Ref(main_menu_markers()), screen::grab(true), params).valid;
+    const template_finder::Ref markers(ui::main_menu::MAIN_MENU_MARKERS);
+    return template_finder::search(markers, screen::grab(true), params).valid;
   };
   ui.send_key = [](const std::string& key) { keyboard::send(key); };
   return ui;

@@ -2,18 +2,9 @@
 // The program's own GameUi for restart_game: the window module's topmost request, the
 // window-detection thread's result, the main-menu markers searched on a fresh capture, and the
 // key sender. Kept apart from process.cpp because it needs the screen and input subsystems.
-#include <string>
-#include <vector>
-
 #include "core/process.h"
 
 namespace grindle::process {
-
-// The hero-selection screen, lit or dimmed by a dialog.
-inline const std::vector<std::string>& main_menu_markers() {
-  static const std::vector<std::string> markers{"MAIN_MENU_TOP_LEFT", "MAIN_MENU_TOP_LEFT_DARK"};
-  return markers;
-}
 
 GameUi program_game_ui();
 // set_game_ui(program_game_ui()); the program calls it once at start.

@@ -283,7 +283,16 @@ class Compiler {
     if (!v || v->type != TokenType::ValueNTIPAliasFlag)
       fail(codes::kBadValue, "[flag] must be compared with a flag word");
     const std::string* key = NTIPAliasFlag().find(v->value);
-    if (!key) fail(codes::kBadValue, fmt::format("Flag value '{}' must be written without brackets", v->value));
+    if (!key) {
+      // A bracketed flag word reaches here as its table value ("0x400000"): name the word.
+      std::string word = v->value;
+      for (const auto& [w, value] : NTIPAliasFlag().rows())
+        if (value == v->value) {
+          word = w;
+          break;
+        }
+      fail(codes::kBadValue, fmt::format("Flag '[{}]' must be written without brackets: [flag] == {}", word, word));
+    }
     ++pos_;
     Predicate::Node n{Op::flag_test};
     n.cmp = cmp_of(op.type);

@@ -33,7 +33,7 @@ const SlotRegistry& registry() {
 uint32_t bits_from(double k) { return k <= 0 ? ~0u : k >= 32 ? 0u : ~0u << static_cast<int>(k); }
 uint32_t bits_below(double k) { return k <= 0 ? 0u : k >= 32 ? ~0u : (1u << static_cast<int>(k)) - 1; }
 uint32_t qualities_where(uint8_t op, double c) {
-  if (std::isnan(c)) return op == kNE ? ~0u : 0u;
+  if (std::isnan(c)) return 0u;
   const bool whole = c == std::floor(c) && c >= 0 && c < 32;
   const uint32_t eq = whole ? 1u << static_cast<int>(c) : 0u;
   switch (op) {

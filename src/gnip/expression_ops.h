@@ -24,7 +24,10 @@ inline Cmp cmp_of(TokenType t) {
   }
 }
 
+// A value without a meaning (a division by zero, infinity minus infinity) fails every test of
+// it, "!=" included: such a rule never decides for an item.
 inline bool compare(double a, uint8_t op, double b) {
+  if (std::isnan(a) || std::isnan(b)) return false;
   switch (op) {
     case kGT: return a > b;
     case kLT: return a < b;

@@ -4,20 +4,54 @@
 #include "items/item_data.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
+#include <type_traits>
 
 namespace grindle::gnip {
 
 namespace {
+// A whole number that fits T: a value out of range (or a fraction) is refused rather than
+// converted, which would be undefined.
+template <typename T>
+bool whole_number(const nlohmann::json& v) {
+  if (v.is_number_integer()) {
+    if (v.is_number_unsigned()) return v.get<unsigned long long>() <= static_cast<unsigned long long>(std::numeric_limits<T>::max());
+    const long long n = v.get<long long>();
+    return n >= static_cast<long long>(std::numeric_limits<T>::min()) && n <= static_cast<long long>(std::numeric_limits<T>::max());
+  }
+  if (!v.is_number_float()) return false;
+  const double d = v.get<double>();
+  return std::isfinite(d) && d == std::floor(d) && d >= static_cast<double>(std::numeric_limits<T>::min()) &&
+         d < static_cast<double>(std::numeric_limits<T>::max());
+}
+
+template <typename T>
+bool fits(const nlohmann::json& v) {
+  if constexpr (std::is_integral_v<T>) {
+    return whole_number<T>(v);
+  } else if constexpr (std::is_same_v<T, std::vector<int>>) {
+    if (!v.is_array()) return false;
+    for (const auto& e : v)
+      if (!whole_number<int>(e)) return false;
+  }
+  return true;
+}
+
 template <typename T>
 bool read(const nlohmann::json& j, const char* key, T& out, std::string* error) {
   auto it = j.find(key);
   if (it == j.end() || it->is_null()) return true;
+  auto bad = [&] {
+    if (error) *error = std::string("bad value for \"") + key + "\"";
+    return false;
+  };
+  if (!fits<T>(*it)) return bad();
   try {
     out = it->get<T>();
     return true;
   } catch (const nlohmann::json::exception&) {
-    if (error) *error = std::string("bad value for \"") + key + "\"";
-    return false;
+    return bad();
   }
 }
 }  // namespace

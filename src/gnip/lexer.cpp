@@ -62,13 +62,22 @@ class Lexer {
         emit(TokenType::NOTIFICATION, "@");
         ++pos_;
       } else {
-        throw GNipSyntaxError("GNIP_0x1", fmt::format("Unknown token: '{}'", c), std::string(text_));
+        throw GNipSyntaxError("GNIP_0x1", fmt::format("Unknown token: '{}'", character_at(pos_)), std::string(text_));
       }
     }
     return std::move(tokens_);
   }
 
  private:
+  // The character at p: a whole UTF-8 sequence ("é", not half of it); a byte that starts none
+  // stands as itself.
+  std::string character_at(size_t p) const {
+    size_t e = p + 1;
+    if (static_cast<unsigned char>(text_[p]) >= 0xC0)
+      while (e < text_.size() && e - p < 4 && (static_cast<unsigned char>(text_[e]) & 0xC0) == 0x80) ++e;
+    return std::string(text_.substr(p, e - p));
+  }
+
   void emit(TokenType t, std::string value) { tokens_.push_back(Token{t, std::move(value), 0}); }
 
   void emit_number(std::string_view matched, std::string_view convert) {

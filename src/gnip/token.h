@@ -62,7 +62,7 @@ struct Token {
   double number = 0;   // the value of a NUMBER
 
   bool is_number() const { return type == TokenType::NUMBER; }
-  // "NUMBER : 5.0", "EQ : =="
+  // "NUMBER : 5", "NUMBER : 0.5", "EQ : =="
   std::string str() const;
   std::string value_text() const;
   nlohmann::json data() const;  // {"type": name, "value": value}

@@ -48,6 +48,28 @@ bool paren_neighbour(TokenType t) {
          is_comparison(t) || t == TokenType::AND || t == TokenType::OR || t == TokenType::SECTIONAND;
 }
 
+const char* value_kind_name(TokenType t) {
+  switch (t) {
+    case TokenType::ValueNTIPAliasClass: return "class word";
+    case TokenType::ValueNTIPAliasQuality: return "quality word";
+    case TokenType::ValueNTIPAliasClassID: return "item name";
+    case TokenType::ValueNTIPAliasFlag: return "flag word";
+    case TokenType::ValueNTIPAliasType: return "type word";
+    default: return "word";
+  }
+}
+
+// For [name], [class] and [quality] compared with a value of another kind: the kind it needs.
+const char* expected_value_kind(TokenType keyword, TokenType value) {
+  if (!is_value(value)) return nullptr;
+  switch (keyword) {
+    case TokenType::KeywordNTIPAliasName: return value == TokenType::ValueNTIPAliasClassID ? nullptr : "item name";
+    case TokenType::KeywordNTIPAliasClass: return value == TokenType::ValueNTIPAliasClass ? nullptr : "class word";
+    case TokenType::KeywordNTIPAliasQuality: return value == TokenType::ValueNTIPAliasQuality ? nullptr : "quality word";
+    default: return nullptr;
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -128,6 +150,21 @@ std::vector<Token> validated_tokens(std::string_view text) {
       if (open > 0) fail("GNIP_0x6", "unclosed parenthesis", text);
       if (open < 0) fail("GNIP_0x7", "unopened parenthesis", text);
     }
+  }
+  // A bracketed word is looked up in the tables in a fixed order, so it may be of another kind
+  // than the keyword it is compared with: "[quality] == [normal]" reads the class word normal (0),
+  // "[name] == [unique]" the quality number 7. Such a test never means what it says: refused.
+  for (size_t i = 0; i + 2 < tokens.size(); ++i) {
+    if (!is_comparison(tokens[i + 1].type)) continue;
+    const Token* key = &tokens[i];
+    const Token* value = &tokens[i + 2];
+    if (is_keyword(value->type)) std::swap(key, value);
+    const char* expected = expected_value_kind(key->type, value->type);
+    if (expected)
+      fail(codes::kBadValue,
+           fmt::format("[{}] is compared with a {} in brackets; write the {} without brackets", key->value,
+                       value_kind_name(value->type), expected),
+           text);
   }
   // Constructs the language gives no meaning are refused here rather than misread later.
   for (const auto& tok : tokens) {

@@ -63,7 +63,7 @@ std::string dump_spaced(const nlohmann::json& value) {
     for (const auto& [k, v] : value.items()) {  // nlohmann's default object keeps keys sorted
       if (!first) out += ", ";
       first = false;
-      out += nlohmann::json(k).dump() + ": " + dump_spaced(v);
+      out += nlohmann::json(k).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ": " + dump_spaced(v);
     }
     return out + "}";
   }

@@ -19,6 +19,7 @@ std::string fill_body_template(std::string_view templ, std::string_view value);
 nlohmann::json parse_lenient(std::string_view text);
 
 // JSON text with keys sorted and a blank after each comma and colon: {"a": 1, "b": [1, 2]}.
+// Bytes that are not UTF-8 (in keys or values) become U+FFFD, so it never throws.
 std::string dump_spaced(const nlohmann::json& value);
 
 }  // namespace grindle::messages

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,10 @@
 #include "sim/forge/forge.h"
 #include "sim/forge/layout.h"
 #include "sim/forge/paint.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 namespace fs = std::filesystem;
 namespace forge = grindle::forge;
@@ -163,4 +168,28 @@ TEST(ConfigWriter, TheExampleConfigurationGetsEveryLayoutRegion) {
                              std::to_string(r.width) + ", " + std::to_string(r.height);
     EXPECT_NE(game.find(line), std::string::npos) << line;
   }
+}
+
+// The program's command line: a seed is a whole number (nothing else, not negative); bad
+// arguments end with 2 and write nothing.
+TEST(ForgeProgram, SeedMustBeAWholeNumber) {
+#ifdef _WIN32
+  GTEST_SKIP() << "runs the program through a POSIX shell";
+#else
+  struct Row {
+    const char* seed;
+    int exit_code;
+  };
+  const std::vector<Row> rows{{"7", 0}, {"0", 0}, {"-5", 2}, {"12abc", 2}, {"''", 2}, {"99999999999999999999999", 2}};
+  for (const Row& r : rows) {
+    const fs::path out = fs::current_path() / "program_out";
+    fs::remove_all(out);
+    const std::string cmd =
+        std::string("'") + GRINDLE_FORGE_EXE + "' --out '" + out.string() + "' --seed " + r.seed + " > /dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << cmd;
+    EXPECT_EQ(WEXITSTATUS(status), r.exit_code) << r.seed;
+    EXPECT_EQ(fs::exists(out / "assets" / "forge_keys.txt"), r.exit_code == 0) << r.seed;
+  }
+#endif
 }

@@ -245,6 +245,14 @@ TEST(ItemRecordJson, RoundTripAndErrors) {
   EXPECT_FALSE(ItemRecord::from_json(nlohmann::json::array(), &error));
   EXPECT_FALSE(ItemRecord::from_json(nlohmann::json{{"NTIPAliasQuality", "rare"}}, &error));
   EXPECT_NE(error.find("NTIPAliasQuality"), std::string::npos);
+  // Numbers that are no whole number of the field's range are refused, not converted.
+  for (const char* bad : {R"({"NTIPAliasClassID":1e30})", R"({"NTIPAliasQuality":-3000000000})",
+                          R"({"NTIPAliasClass":1.5})", R"({"amount":1e300})", R"({"NTIPAliasType":[10, 1e20]})",
+                          R"({"NTIPAliasClassID":18446744073709551615})"})
+    EXPECT_FALSE(ItemRecord::from_json(nlohmann::json::parse(bad), &error)) << bad;
+  auto whole = ItemRecord::from_json(nlohmann::json::parse(R"({"NTIPAliasClassID":522.0,"amount":3000})"));
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->NTIPAliasClassID, 522);
   EXPECT_EQ(type_numbers_of("Grand Charm"), (std::vector<int>{85, 13}));
   EXPECT_EQ(type_numbers_of("Cap"), (std::vector<int>{37, 50}));
   EXPECT_TRUE(type_numbers_of("No Such Item").empty());

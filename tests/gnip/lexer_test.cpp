@@ -115,6 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LexError{"[name] | ring", P, "GNIP_0x5", "Invalid logical operator: '|'"},
                       LexError{"[name] == ring @", P, "GNIP_0x1", "Unknown token: '@'"},
                       LexError{"[strength] == 5 $", S, "GNIP_0x1", "Unknown token: '$'"},
+                      LexError{"[name] == ring && \xC3\xA9", P, "GNIP_0x1", "Unknown token: '\xC3\xA9'"},
+                      LexError{"[name] == ring \xE2\x80\x94 x", P, "GNIP_0x1", "Unknown token: '\xE2\x80\x94'"},
                       LexError{"[name == ring", P, "GNIP_0x2", "Missing ] after keyword"},
                       LexError{"[] == ring", P, "GNIP_0x2", "Missing ] after keyword"},
                       LexError{"[strength] == --5", S, "GNIP_0x21", "Invalid number: '--5'"},

@@ -72,7 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadRule{"[type] == 5", "GNIP_0x25"}, BadRule{"[quality] == [eth]", "GNIP_0x25"},
         BadRule{"# [strength] > 1", "GNIP_0x26"}, BadRule{"[name] == ring [quality] == rare", "GNIP_0x27"},
         BadRule{"[name] == ring && ()", "GNIP_0x27"}, BadRule{"[name] == ring && [type]", "GNIP_0x24"},
-        BadRule{"[type] == ring + 1", "GNIP_0x27"}, BadRule{deep(150), "GNIP_0x28"}));
+        BadRule{"[type] == ring + 1", "GNIP_0x27"}, BadRule{deep(150), "GNIP_0x28"},
+        // A bracketed word of another kind than its keyword: [normal] is the class word (0).
+        BadRule{"[quality] == [normal]", "GNIP_0x25"}, BadRule{"[name] == [unique]", "GNIP_0x25"},
+        BadRule{"[type] == ring && [class] != [magic]", "GNIP_0x25"}, BadRule{"[normal] == [quality]", "GNIP_0x25"},
+        BadRule{"[name] == [anyarmor]", "GNIP_0x25"}));
 
 struct EvalCase {
   const char* rule;
@@ -130,6 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Division by zero has no meaning: every test of it fails, and nothing throws.
         EvalCase{"[name] == ring # [strength] / 0 > 1", RARE_RING(R"({"strength":5})"), false, true, true},
         EvalCase{"[name] == ring # [strength] / 0 < 1", RARE_RING(R"({"strength":5})"), false, true, true},
+        EvalCase{"[name] == ring # [strength] / 0 != 1", RARE_RING(R"({"strength":5})"), false, true, true},
+        EvalCase{"[name] == ring # 1 != [strength] / 0 || [dexterity] > 9", RARE_RING(R"({"strength":5})"), false, true, true},
         EvalCase{"[name] == ring # ([strength] / [dexterity])", RARE_RING(R"({"strength":5})"), false, true, true},
         // && binds tighter than the disjunction.
         EvalCase{"[name] == ring && [quality] == rare || [name] == amulet && [quality] == magic",
@@ -147,6 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
         EvalCase{"[name] == ring # [strength]", RARE_RING("{}"), false, true, true},
         EvalCase{"[name] == ring # [strength] && [dexterity]", RARE_RING(R"({"strength":2,"dexterity":1})"), true, true, true},
         EvalCase{"[name] == [ring]", RARE_RING("{}"), true, true, true},
+        EvalCase{"[quality] == [unique] && [class] == [elite]",
+                 R"({"NTIPAliasClassID":"shako","NTIPAliasQuality":"unique","NTIPAliasClass":"elite"})", true, true, true},
         EvalCase{"[name] == 522", RARE_RING("{}"), true, true, true},
         EvalCase{"[name] >= elrune && [name] <= zodrune", R"({"NTIPAliasClassID":"berrune"})", true, true, true},
         EvalCase{"[name] >= elrune && [name] <= zodrune", R"({"NTIPAliasClassID":"jewel"})", false, false, false},

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
+#include "core/logger.h"
 #include "input/keyboard.h"
 #include "platform/keys.h"
 #include "screen/screen.h"
@@ -26,6 +28,14 @@ SessionOptions big_desktop() {
   SessionOptions o;
   o.desktop = {0, 0, 3000, 2000};
   return o;
+}
+
+int count_in_log(const std::string& text) {
+  std::ifstream f(grindle::logger::kLogFile);
+  std::string line;
+  int n = 0;
+  while (std::getline(f, line)) n += line.find(text) != std::string::npos;
+  return n;
 }
 
 std::vector<platform::Point> placements(const Session& s) {
@@ -188,6 +198,52 @@ TEST(Move, EndsOnTheTargetAndTakesBetweenOneAndTwoDurations) {
   }
 }
 
+// A move lasts between its planned duration and twice that (every segment after the first has
+// one placement more than it has steps), whatever the distance and the delay factor.
+struct FollowCase {
+  int dx, dy;
+  double lo, hi;
+};
+class FollowTimes : public ::testing::TestWithParam<FollowCase> {};
+
+TEST_P(FollowTimes, LastBetweenOneAndTwoPlannedDurations) {
+  Session s(big_desktop());
+  const FollowCase& c = GetParam();
+  for (int i = 0; i < 10; ++i) {
+    platform::get().mouse().move_to({400, 400});
+    const cm::MovePlan plan = cm::plan_move(400 + c.dx, 400 + c.dy, true, 5, {c.lo, c.hi});
+    const double t0 = clk::now();
+    cm::mouse::follow(plan);
+    const double took = clk::now() - t0;
+    EXPECT_GE(took, plan.duration - 1e-9) << c.dx << "," << c.dy;
+    EXPECT_LE(took, 2 * plan.duration + 1e-9) << c.dx << "," << c.dy;
+    EXPECT_EQ(cm::mouse::get_position(), plan.target);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FollowTimes,
+                         ::testing::Values(FollowCase{30, 0, 0.4, 0.6}, FollowCase{500, 0, 0.4, 0.6},
+                                           FollowCase{-300, 400, 0.9, 1.1}, FollowCase{1200, 700, 0.5, 0.7},
+                                           FollowCase{2000, 0, 1.0, 1.2}, FollowCase{150, 150, 3.0, 8.0},
+                                           FollowCase{40, -20, 0.02, 0.05}));
+
+// Targets converted from anywhere on (or off) the screen, jittered by the default radius, end
+// inside the game's client area.
+TEST(Move, ClampedTargetsWithDefaultJitterEndInsideTheClientArea) {
+  Session s;
+  const cv::Rect client(320, 180, 1280, 720);
+  const cv::Point corners[] = {{0, 0}, {1280, 0}, {0, 720}, {1280, 720}, {-400, 360}, {640, 5000}};
+  for (int round = 0; round < 5; ++round) {
+    for (const cv::Point& c : corners) {
+      cm::mouse::move(grindle::screen::convert_screen_to_monitor(c));
+      const cv::Point end = cm::mouse::get_position();
+      EXPECT_TRUE(client.contains(end)) << c << " ended at " << end;
+      EXPECT_TRUE(cv::Rect(client.x + 5, client.y + 5, client.width - 10, client.height - 10).contains(end))
+          << c << " ended at " << end << ", nearer the edge than the margin less the jitter";
+    }
+  }
+}
+
 TEST(Move, ToTheCurrentPositionWithoutJitterOnlyPauses) {
   Session s;
   platform::get().mouse().move_to({700, 500});
@@ -246,9 +302,11 @@ TEST(Click, GuardRefusesLeftClicksInRestrictedAreasWhileTheInventoryIsOpen) {
   const platform::Point over_gear{320 + 1000, 180 + 200};
   platform::get().mouse().move_to(over_gear);
   s.clear_events();
+  const int refusals_before = count_in_log("Mouse wants to click in equipped area. Cancel action.");
   cm::mouse::click(platform::Button::left);
   cm::mouse::press(platform::Button::left);
   EXPECT_TRUE(s.events().empty());
+  EXPECT_EQ(count_in_log("Mouse wants to click in equipped area. Cancel action."), refusals_before + 2);
   cm::mouse::click(platform::Button::right);
   cm::mouse::release(platform::Button::left);
   auto ev = s.events();

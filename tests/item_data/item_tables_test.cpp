@@ -207,7 +207,9 @@ TEST(StatPatterns, Families) {
   EXPECT_EQ(by_stat["188"], 22);
   for (const char* s : {"107", "97", "151", "195", "196", "197", "198", "199", "201", "204"}) EXPECT_EQ(by_stat[s], 210) << s;
   // The skill families make 2129 lines; the game's property list gives this data version 136 plain
-  // lines (the older hand-kept list had 197), 2265 in all instead of 2326.
+  // lines (the older hand-kept list had 197), 2265 in all instead of 2326. Left out on purpose: the
+  // lines "(Based on Character Level)" and "(Increases near [Day/Dusk/Night/Dawn])", whose number
+  // on screen is a total, not the per-level value their stat holds.
   EXPECT_EQ(pats.size(), 2265u);
 }
 

@@ -119,6 +119,38 @@ TEST_F(Menus, LaterPassReselectsTheHeroAfterTabSwitchMovedHighlightAndScroll) {
   EXPECT_FALSE(started[0].online);
 }
 
+// The saved hero comes into view after the scroll just where the highlighted entry was: the
+// scroll counts as an attempt, so the hero is clicked all the same.
+TEST_F(Menus, HeroScrolledIntoTheHighlightedPlaceIsStillClicked) {
+  Session s({.screen = sim::kHeroSelectionScreen});
+  // Ten offline heroes, seven in view: with the list at its end (three rows down) the eighth
+  // hero sits in row 4.
+  const std::string saved = hero(s, [](HeroSelectionState& h) {
+    h.online_tab = false;
+    h.scroll_offline = 3;
+    h.highlighted_offline = 7;
+    return h.offline_heroes[7].name;
+  });
+  s.advance(0.1);
+  cs::save_char_online_status();
+  cs::save_char_template();
+  ASSERT_TRUE(cs::has_char_template_saved());
+  // Next pass: the list at its top, the hero of row 4 (the fifth) highlighted.
+  hero(s, [](HeroSelectionState& h) {
+    h.scroll_offline = 0;
+    h.highlighted_offline = 4;
+    return 0;
+  });
+  s.advance(1.0);
+  s.clear_events();
+  ASSERT_TRUE(cs::select_char());
+  EXPECT_EQ(s.events_of(InputEvent::Kind::wheel).size(), 1u);
+  const auto c = clicks(s);
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_TRUE(sim::hero_screen::entry_rect(4).contains(cv::Point(client(s, c[0].pos).x, client(s, c[0].pos).y)));
+  EXPECT_EQ(hero(s, [](HeroSelectionState& h) { return h.offline_heroes[h.highlighted_offline].name; }), saved);
+}
+
 struct TabCase {
   int ignored_clicks;  // clicks on the tab pair the screen does not take
   bool selected;
@@ -328,6 +360,22 @@ TEST_F(Menus, BlackAndLoadingScreensAreRecognised) {
   EXPECT_GE(clock::now() - t0, 0.5);
 }
 
+// A dialog over the hero screen dims it; the main-menu markers still find the screen.
+TEST_F(Menus, HeroScreenDimmedByADialogIsStillTheMainMenu) {
+  Session s({.screen = sim::kHeroSelectionScreen});
+  for (bool server_dialog : {false, true}) {
+    hero(s, [&](HeroSelectionState& h) {
+      h.server_dialog = server_dialog;
+      h.difficulty_open = !server_dialog;
+      return 0;
+    });
+    s.advance(0.1);
+    const cv::Mat frame = screen::grab(true);
+    EXPECT_TRUE(ui_manager::detect_screen_object(ui_manager::ScreenObjects::MainMenu, frame).valid) << server_dialog;
+    EXPECT_EQ(ui_manager::detect_screen_object(ui_manager::ScreenObjects::ServerError, frame).valid, server_dialog);
+  }
+}
+
 TEST_F(Menus, LoadingStripLimitIsLooserThanTheTemplateWaits) {
   // A strip averaging 1.2 is black here (below 1.5) but not for the template wait (below 1.0).
   cv::Mat frame(720, 1280, CV_8UC3, cv::Scalar(60, 60, 60));
@@ -370,11 +418,11 @@ TEST_F(Menus, HeroNamesDrawnByTheGameAreReadBack) {
     std::vector<cv::Mat> name_boxes;
     for (size_t row = 0; row < names.size(); ++row) {
       const cv::Rect e = sim::hero_screen::entry_rect(static_cast<int>(row));
-      name_boxes.push_back(frame(cv::Rect(e.x + 53, e.y + 2, 220, 34)).clone());
+      name_boxes.push_back(frame(cv::Rect(e.x + 53, e.y + 5, 220, 31)).clone());
     }
     // One line each, cut to the name with the tooltip reader's crop and pad; the entries' background
     // is brighter than a tooltip's, hence the threshold.
-    const auto read = ocr::image_to_text(name_boxes, {.psm = 7, .threshold = 90,
+    const auto read = ocr::image_to_text(name_boxes, {.psm = 7, .threshold = 75,
                                                       .fix_regexps = false, .check_known_errors = false,
                                                       .correct_words = false});
     ASSERT_EQ(read.size(), names.size());

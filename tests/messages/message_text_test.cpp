@@ -34,6 +34,9 @@ TEST(LenientJson, AllowsRawControlCharactersOnlyInsideStrings) {
 TEST(DumpSpaced, SortsKeysAndSpacesSeparators) {
   const auto j = nlohmann::json::parse(R"({"b": [1, 2, {"z": null, "y": "t"}], "a": {"d": 1.5, "c": true}, "e": {}})");
   EXPECT_EQ(dump_spaced(j), R"({"a": {"c": true, "d": 1.5}, "b": [1, 2, {"y": "t", "z": null}], "e": {}})");
+  // Item properties from the screen may hold bytes that are not UTF-8, in keys as in values.
+  const nlohmann::json bad = {{"NTIPAliasStat", {{"\xff" "1", "v\xfe"}}}};
+  EXPECT_EQ(dump_spaced(bad), "{\"NTIPAliasStat\": {\"\xEF\xBF\xBD" "1\": \"v\xEF\xBF\xBD\"}}");
 }
 
 TEST(Address, RedactionKeepsOnlySchemeAndHost) {

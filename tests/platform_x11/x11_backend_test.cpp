@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -112,6 +113,16 @@ TEST_F(X11, UnreachableServerIsOneClearError) {
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("cannot connect to the X server ':987'"), std::string::npos) << e.what();
   }
+  // No display named and none in the environment: the message says so.
+  const std::string saved = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+  unsetenv("DISPLAY");
+  try {
+    x11::make_backend();
+    ADD_FAILURE() << "no error without DISPLAY";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("DISPLAY is not set"), std::string::npos) << e.what();
+  }
+  setenv("DISPLAY", saved.c_str(), 1);
   EXPECT_STREQ(backend_->name(), "x11");
   EXPECT_EQ(backend_->display().virtual_desktop(), (platform::Rect{0, 0, 1920, 1080}));
   EXPECT_EQ(x11::capture_method(*backend_), "xshm");

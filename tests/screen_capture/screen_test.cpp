@@ -223,6 +223,31 @@ TEST(WindowPosition, TheSameCornerAgainLogsNothingAndChangesNothing) {
   EXPECT_EQ(count_in_log("Set offsets: left 101px, top 50px"), moved_before + 1);
   EXPECT_EQ(screen::convert_screen_to_monitor(cv::Point(0, 0)), cv::Point(111, 60));
 }
+
+TEST(WindowPosition, DetectionAndEmptyConversionsLogTheirLines) {
+  Session s(at(100, 50, false));
+  const std::string using_line =
+      "Using WinAPI to search for window: WindowSpec(title_regex='Diablo II: Resurrected', process_name_regex=None)";
+  const int using_before = count_in_log(using_line), stopped_before = count_in_log("Detect window thread stopped");
+  screen::start_detecting_window();
+  s.advance(0.1);
+  screen::stop_detecting_window();
+  EXPECT_EQ(count_in_log(using_line), using_before + 1);
+  EXPECT_EQ(count_in_log("Detect window thread stopped"), stopped_before + 1);
+
+  const char* ops[] = {"convert_monitor_to_screen", "convert_screen_to_monitor", "convert_abs_to_screen",
+                       "convert_screen_to_abs", "convert_abs_to_monitor"};
+  std::vector<int> before;
+  for (const char* op : ops) before.push_back(count_in_log(std::string(op) + ": empty coordinates passed"));
+  const std::optional<cv::Point> none;
+  EXPECT_FALSE(screen::convert_monitor_to_screen(none));
+  EXPECT_FALSE(screen::convert_screen_to_monitor(none));
+  EXPECT_FALSE(screen::convert_abs_to_screen(none));
+  EXPECT_FALSE(screen::convert_screen_to_abs(none));
+  EXPECT_FALSE(screen::convert_abs_to_monitor(none));
+  for (std::size_t i = 0; i < std::size(ops); ++i)
+    EXPECT_EQ(count_in_log(std::string(ops[i]) + ": empty coordinates passed"), before[i] + 1) << ops[i];
+}
 }  // namespace
 
 #include "platform/platform.h"

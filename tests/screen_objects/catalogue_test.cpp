@@ -13,7 +13,11 @@
 #include "screen/ui_manager.h"
 #include "sim/core/realism.h"
 #include "sim/forge/forge.h"
+#include "sim/forge/layout.h"
+#include "screen/screen.h"
+#include "sim/screens/hero_selection.h"
 #include "sim/screens/ingame_view.h"
+#include "sim/testing/session.h"
 
 namespace ui = grindle::ui_manager;
 namespace so = grindle::ui_manager::ScreenObjects;
@@ -45,10 +49,24 @@ cv::Mat black_with(std::vector<std::string> spots) {
   return f;
 }
 
+// A capture of the simulated game itself on one of its screens (realism applied by the game),
+// after `setup` changed the hero-selection state.
+cv::Mat captured(const std::string& screen, const std::function<void(grindle::sim::HeroSelectionState&)>& setup = {}) {
+  grindle::sim::testing::Session s({.screen = screen});
+  if (setup) {
+    s.game().with_state([&](grindle::sim::State& st) {
+      setup(st.get<grindle::sim::HeroSelectionState>());
+      return 0;
+    });
+  }
+  return grindle::screen::grab(true).clone();
+}
+
 struct Case {
   const char* screen;
   std::function<cv::Mat()> draw;
   std::set<std::string> visible;
+  bool from_the_game = false;  // a capture of the running simulated game: already like a capture
 };
 
 // What a town screen with the HUD always shows.
@@ -144,10 +162,23 @@ std::vector<Case> cases() {
       {"loading", [] { return black_with({"LOADING"}); }, {"Loading"}},
       {"creating game", [] { return black_with({"CREATING_GAME"}); }, {"Loading"}},
       {"black", [] { return black_with({}); }, {}},
-      {"hero selection stand-in",
-       [] { return black_with({"PLAY_BTN", "MAIN_MENU_TOP_LEFT", "CHARACTER_STATE_ONLINE", "CHARACTER_ACTIVE"}); },
-       {"PlayBtn", "MainMenu", "OnlineStatus", "SelectedCharacter"}},
-      {"server error stand-in", [] { return black_with({"SERVER_ISSUES"}); }, {"ServerError"}},
+      {"hero selection", [] { return captured(grindle::sim::kHeroSelectionScreen); },
+       {"PlayBtn", "MainMenu", "OnlineStatus", "SelectedCharacter"}, true},
+      {"hero selection, online tab without heroes",
+       [] {
+         return captured(grindle::sim::kHeroSelectionScreen, [](grindle::sim::HeroSelectionState& h) {
+           h.online_tab = true;
+           h.online_heroes.clear();
+         });
+       },
+       {"PlayBtn", "MainMenu", "OnlineStatus"}, true},
+      {"server error dialog over hero selection",
+       [] {
+         return captured(grindle::sim::kHeroSelectionScreen,
+                         [](grindle::sim::HeroSelectionState& h) { h.server_dialog = true; });
+       },
+       {"PlayBtn", "MainMenu", "OnlineStatus", "SelectedCharacter", "ServerError"}, true},
+      {"loading screen of the game", [] { return captured("loading"); }, {"Loading"}, true},
   };
 }
 
@@ -161,13 +192,19 @@ TEST(Catalogue, EachScreenShowsExactlyItsObjects) {
   const cv::Mat warm = like_a_capture(all.front().draw(), 0);
   ui::list_visible_objects(warm);  // loads the store and the configuration once
   for (std::size_t i = 0; i < all.size(); ++i) {
-    const cv::Mat frame = like_a_capture(all[i].draw(), static_cast<int>(i));
+    const cv::Mat drawn = all[i].draw();
+    const cv::Mat frame = all[i].from_the_game ? drawn : like_a_capture(drawn, static_cast<int>(i));
     seen.push_back(std::async(std::launch::async, [frame] { return ui::list_visible_objects(frame); }));
   }
   for (std::size_t i = 0; i < all.size(); ++i) {
     const auto names = seen[i].get();
     const std::set<std::string> got(names.begin(), names.end());
     EXPECT_EQ(got, all[i].visible) << "screen: " << all[i].screen;
+    // Listed in catalogue order.
+    std::vector<std::string> in_order;
+    for (const auto* o : so::all())
+      if (got.count(o->name)) in_order.emplace_back(o->name);
+    EXPECT_EQ(names, in_order) << "screen: " << all[i].screen;
   }
 }
 
@@ -187,7 +224,9 @@ TEST(Catalogue, EveryKeyHasAForgedPicture) {
 }
 
 
-// Where a screen object lists variants, the variant on the screen is the one found.
+// Where a screen object lists variants, the variant on the screen is the one found. (Not for a
+// purely dimmed variant such as GAMEBAR_ANCHOR_DARK: scaling every pixel leaves the normalised
+// correlation unchanged, so either key may win; callers only ask whether the object shows.)
 TEST(Catalogue, TheVariantOnTheScreenIsTheOneFound) {
   struct Row {
     const ui::ScreenObject* object;
@@ -207,7 +246,6 @@ TEST(Catalogue, TheVariantOnTheScreenIsTheOneFound) {
       {&so::MercIcon, [] { return in_game([](InGameView& v) { v.merc_key = "MERC_A3"; }); }, "MERC_A3"},
       {&so::MercIcon, [] { return in_game([](InGameView& v) { v.merc_key = "MERC_A1"; }); }, "MERC_A1"},
       {&so::Corpse, [] { return in_game([](InGameView& v) { v.corpse = true; v.corpse_key = "CORPSE_NEC"; }); }, "CORPSE_NEC"},
-      {&so::InGame, [] { return in_game([](InGameView&) {}); }, "GAMEBAR_ANCHOR"},
       {&so::ItemPickupText, [] { return in_game([](InGameView& v) { v.extras = {"ITEM_PICKUP_DISABLED"}; }); },
        "ITEM_PICKUP_DISABLED"},
       {&so::PlayBtn, [] { return black_with({"PLAY_BTN"}); }, "PLAY_BTN"},
@@ -230,4 +268,51 @@ TEST(Catalogue, GreyedAndOfflineVariantsAreTold) {
   const cv::Mat f = like_a_capture(grey_play, 7);
   EXPECT_EQ(ui::detect_screen_object(so::PlayBtn, f).name.value_or("-"), "PLAY_BTN_GRAY");
   EXPECT_EQ(ui::detect_screen_object(so::OnlineStatus, f).name.value_or("-"), "CHARACTER_STATE_OFFLINE");
+}
+
+// Keys of one object that tell callers different things are forged apart: drawn where the game
+// shows it, each key scores below the object's threshold for every other key of the object.
+// Keys the game itself draws alike (a lit and a greyed button, two chat answers that differ in
+// one word) may pass that threshold for each other; best match still returns the drawn one.
+TEST(Catalogue, KeysThatMeanDifferentThingsDoNotPassForEachOther) {
+  namespace L = grindle::forge::layout;
+  struct Row {
+    const ui::ScreenObject* object;
+    bool alike;
+  };
+  const std::vector<Row> rows{{&so::WaypointTabs, false}, {&so::MercIcon, false},     {&so::OnlineStatus, false},
+                              {&so::TownPortalSkill, false}, {&so::WeaponTabs, false}, {&so::Corpse, false},
+                              {&so::Loading, false},      {&so::Overburdened, false}, {&so::ShrineArea, false},
+                              {&so::NPCMenu, false},      {&so::ItemPickupText, true}, {&so::PlayBtn, true}};
+  int n = 0;
+  for (const Row& r : rows) {
+    const ui::ScreenObject& o = *r.object;
+    std::string anchor;  // where the keys without a place of their own are drawn
+    for (const auto& k : o.ref)
+      if (L::spots().count(k)) {
+        anchor = k;
+        break;
+      }
+    ASSERT_FALSE(anchor.empty()) << o.name;
+    for (const auto& drawn : o.ref) {
+      cv::Mat f = in_game([](InGameView&) {});
+      grindle::sim::pictures::draw(f, drawn, L::spot(L::spots().count(drawn) ? drawn : anchor).rect.tl());
+      f = like_a_capture(f, 200 + n++);
+      grindle::template_finder::SearchParams p = ui::search_params(o);
+      if (r.alike) {
+        p.best_match = true;
+        EXPECT_EQ(grindle::template_finder::search(o.as_ref(), f, p).name.value_or("-"), drawn) << o.name;
+        continue;
+      }
+      p.threshold = -1;  // every score
+      for (const auto& other : o.ref) {
+        const double score = grindle::template_finder::search(other, f, p).score;
+        if (other == drawn) {
+          EXPECT_GE(score, o.threshold) << o.name << ": " << drawn;
+        } else {
+          EXPECT_LT(score, o.threshold) << o.name << ": " << other << " on " << drawn;
+        }
+      }
+    }
+  }
 }

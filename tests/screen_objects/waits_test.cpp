@@ -138,6 +138,12 @@ TEST(WaitForUpdate, AnyChangedPixelCountsAndAnUnchangedScreenTimesOut) {
   double start = clk::now();
   EXPECT_FALSE(ui::wait_for_update(before, std::nullopt, 3.0));
   EXPECT_GE(clk::now() - start, 3.0);
+  // One pixel of the whole image that differs by one step is a change, at the first poll.
+  cv::Mat one_pixel = before.clone();
+  one_pixel.at<cv::Vec3b>(719, 1279)[1] ^= 1;
+  start = clk::now();
+  EXPECT_TRUE(ui::wait_for_update(one_pixel, std::nullopt, 3.0));
+  EXPECT_LT(clk::now() - start, 0.06);
   // The repair warning appears: a change inside its region, none in the death region.
   set_view(s.game(), [](sim::InGameView& v) { v.repair_warning = true; });
   EXPECT_TRUE(ui::wait_for_update(before, cv::Rect(1214, 70, 52, 52), 1.0));

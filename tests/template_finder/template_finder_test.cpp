@@ -3,12 +3,15 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "core/logger.h"
 #include "screen/misc_templates.h"
 #include "screen/template_finder.h"
+#include "test_folder.h"
 
 namespace fs = std::filesystem;
 namespace tf = grindle::template_finder;
@@ -99,6 +102,34 @@ TEST(SingleMatch, RegionMustBeStrictlyLargerThanTemplate) {
   ASSERT_TRUE(hit.valid);
   EXPECT_EQ(hit.region, cv::Rect(40, 60, 30, 20));
   EXPECT_NEAR(hit.score, 1.0, 1e-4);
+  // A template too large for the region is skipped and the search goes on with the next one.
+  const tf::TemplateMatch next = tf::search({textured(40, 10, 16), tpl}, img, bigger);
+  ASSERT_TRUE(next.valid);
+  EXPECT_EQ(next.region, cv::Rect(40, 60, 30, 20));
+}
+
+TEST(SingleMatch, IncompatibleShapesAreLoggedAsAnError) {
+  struct Row {
+    std::function<void()> search;
+    std::string message;
+  };
+  const cv::Mat img = background();
+  const std::vector<Row> rows{
+      {[&] { tf::search(textured(30, 20, 5), img, {.roi = cv::Rect(40, 60, 30, 20)}); },
+       "Image shape and template shape are incompatible: None. Image: (20, 30, 3), Template: (20, 30, 3), roi: "
+       "[40, 60, 30, 20]"},
+      {[&] { tf::search("foo_bar", img, {.roi = cv::Rect(300, 190, 40, 40), .use_grayscale = true}); },
+       "Image shape and template shape are incompatible: FOO_BAR. Image: (10, 20), Template: (12, 20), roi: "
+       "[300, 190, 40, 40]"},
+  };
+  for (const Row& r : rows) {
+    grindle::logger::debug("-- next case --");  // the logger is set up before the offset is taken
+    const std::size_t start = grindle::test::read_log().size();
+    r.search();
+    const std::string formatted = grindle::logger::format_line(grindle::logger::Level::error, r.message, 0);
+    const std::string logged = grindle::test::read_log().substr(start);
+    EXPECT_NE(logged.find(formatted.substr(formatted.find("] ")) + "\n"), std::string::npos) << logged;
+  }
 }
 
 TEST(SingleMatch, RegionOverTheEdgeIsCutAndCentreRoundsHalfToEven) {

@@ -131,7 +131,14 @@ class X11Display : public platform::Display {
       shm_img_ = nullptr;
       return false;
     }
-    shm_info_.shmaddr = shm_img_->data = static_cast<char*>(shmat(shm_info_.shmid, nullptr, 0));
+    void* addr = shmat(shm_info_.shmid, nullptr, 0);
+    if (addr == reinterpret_cast<void*>(-1)) {  // attach refused (limits): the plain path takes over
+      shmctl(shm_info_.shmid, IPC_RMID, nullptr);
+      XDestroyImage(shm_img_);
+      shm_img_ = nullptr;
+      return false;
+    }
+    shm_info_.shmaddr = shm_img_->data = static_cast<char*>(addr);
     shm_info_.readOnly = False;
     reset_error(c_->dpy);
     const bool attached = XShmAttach(c_->dpy, &shm_info_);
@@ -180,7 +187,7 @@ class X11Display : public platform::Display {
   }
 
   std::shared_ptr<Connection> c_;
-  bool shm_available_ = false;
+  std::atomic<bool> shm_available_{false};  // written under the connection's lock, read by method()
   std::atomic<bool> force_xgetimage_{false};
   XImage* shm_img_ = nullptr;
   XShmSegmentInfo shm_info_{};

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
 
@@ -47,6 +48,8 @@ Connection::Connection(const std::string& display_name) {
   if (!dpy) {
     const char* env = std::getenv("DISPLAY");
     const std::string shown = !display_name.empty() ? display_name : (env ? env : "");
+    if (shown.empty())
+      throw std::runtime_error("cannot connect to an X server: DISPLAY is not set (start one, or set DISPLAY)");
     throw std::runtime_error("cannot connect to the X server '" + shown +
                              "' (is an X server running, and is DISPLAY set?)");
   }
