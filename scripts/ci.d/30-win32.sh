@@ -32,7 +32,10 @@ for n in $(seq 170 199); do
   Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp 2>"$scratch/xvfb.log" &
   xvfb_pid=$!
   export DISPLAY=":$n"
-  if timeout 10 bash -c 'until xdpyinfo >/dev/null 2>&1; do sleep 0.1; done' && kill -0 "$xvfb_pid" 2>/dev/null; then
+  # The display is ours only when our server holds its lock file: another job may have taken
+  # the number between the check above and the start, and its server would answer xdpyinfo.
+  if timeout 10 bash -c 'until xdpyinfo >/dev/null 2>&1; do sleep 0.1; done' && kill -0 "$xvfb_pid" 2>/dev/null &&
+     [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$xvfb_pid" ]; then
     break
   fi
   kill "$xvfb_pid" 2>/dev/null || true

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <regex>
 #include <sstream>
 
@@ -34,10 +35,12 @@ std::wstring module_path() {
   return path;
 }
 
+void print_to_stderr(LogLevel, const std::string& message) { std::fprintf(stderr, "[platform] %s\n", message.c_str()); }
+
 class Win32Backend : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    set_log_sink([](LogLevel, const std::string& message) { std::fprintf(stderr, "[platform] %s\n", message.c_str()); });
+    set_log_sink(print_to_stderr);
     backend_ = create_backend("native").release();
     window_ = new TestWindow(L"Diablo II: Resurrected", kWindowX, kWindowY, TestWindow::kWidth, TestWindow::kHeight,
                              true);
@@ -107,12 +110,18 @@ TEST_F(Win32Backend, VisibleWindowsAreListedFrontToBack) {
     }
     return -1;
   };
-  TestWindow other(L"Grindle z-order probe", 1380, 820, 160, 100, false);
+  // A title beyond ASCII (and beyond the basic plane) comes out as UTF-8.
+  TestWindow other(L"Grindle z-order probe \u00e9\u2713\U0001D11E", 1380, 820, 160, 100, false);
   ASSERT_TRUE(test::bring_to_front(other.hwnd()));
   int game = index_of(window_->hwnd()), probe = index_of(other.hwnd());
   ASSERT_GE(game, 0);
   ASSERT_GE(probe, 0);
   EXPECT_LT(probe, game);
+  for (const auto& w : backend_->windows().list()) {
+    if (w.handle == static_cast<WindowHandle>(reinterpret_cast<std::uintptr_t>(other.hwnd()))) {
+      EXPECT_EQ(w.title, "Grindle z-order probe \xc3\xa9\xe2\x9c\x93\xf0\x9d\x84\x9e");
+    }
+  }
   // Raised by z-order alone, without activation. (Activating it would raise it on Windows,
   // but not under Wine without a window manager.)
   ASSERT_TRUE(SetWindowPos(window_->hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));
@@ -278,55 +287,81 @@ std::string received_moves(const std::vector<Message>& ms) {
   return out.str().empty() ? " none" : out.str();
 }
 
+// Whether the window has received a mouse move to a client point other than `at`.
+bool moved_elsewhere(const std::vector<Message>& ms, Point at) {
+  for (const auto& m : ms) {
+    if (m.id == WM_MOUSEMOVE && client_point(m) != at) return true;
+  }
+  return false;
+}
+
 TEST_F(Win32Backend, MouseMovesAndClicksArriveInTheWindow) {
   const Point origin = client_origin();
-  for (const Point at : {Point{200, 150}, Point{0, 0}, Point{1279, 719}, Point{641, 333}}) {
-    window_->clear();
+  // Under Wine every warp of the pointer comes back a little later from the X server as a
+  // crossing event, which Wine turns into one more move to the same place. When the window's
+  // thread is slow to read it (a busy machine), that late move can land after the next warp:
+  // the cursor then briefly returns to the previous point, or the window's pending move message
+  // is merged into the late one. So each move is confirmed by both the window's message at
+  // exactly this client point and the cursor position; when they do not agree in time, the
+  // move is sent again from a neighbouring pixel, at most twice.
+  auto move_to = [&](Point at) {
     const Point target{origin.x + at.x, origin.y + at.y};
     auto arrived = [&](const std::vector<Message>& ms) {
       for (const auto& m : ms) {
-        if (m.id == WM_MOUSEMOVE && client_point(m) == at) return true;
+        if (m.id == WM_MOUSEMOVE && client_point(m) == at) return backend_->mouse().position() == target;
       }
       return false;
     };
-    // Wine now and then drops the window message of a warp when the X server is busy (the
-    // cursor itself does move). The move is sent again from a neighbouring pixel, at most
-    // twice; every attempt must still land on exactly this client point.
-    bool seen = false;
-    for (int attempt = 0; attempt < 3 && !seen; ++attempt) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
       if (attempt > 0) {
         backend_->mouse().move_to(Point{target.x - 1, target.y - 1});
         window_->wait_for([](const std::vector<Message>&) { return false; }, 200);
       }
+      window_->clear();
       backend_->mouse().move_to(target);
-      seen = window_->wait_for(arrived, 3000);
+      if (window_->wait_for(arrived, 3000)) return true;
     }
-    EXPECT_TRUE(seen) << at.x << "," << at.y << ": received" << received_moves(window_->messages());
-    EXPECT_EQ(backend_->mouse().position(), target);
+    return false;
+  };
+  for (const Point at : {Point{200, 150}, Point{0, 0}, Point{1279, 719}, Point{641, 333}}) {
+    EXPECT_TRUE(move_to(at)) << at.x << "," << at.y << ": received" << received_moves(window_->messages())
+                             << ", cursor at " << backend_->mouse().position().x << ","
+                             << backend_->mouse().position().y;
   }
 
   struct ButtonCase {
     Button button;
     UINT down, up;
   };
+  const Point at{641, 333};
   for (const auto& c : {ButtonCase{Button::left, WM_LBUTTONDOWN, WM_LBUTTONUP},
                         ButtonCase{Button::right, WM_RBUTTONDOWN, WM_RBUTTONUP},
                         ButtonCase{Button::middle, WM_MBUTTONDOWN, WM_MBUTTONUP}}) {
-    window_->clear();
-    backend_->mouse().press(c.button);
-    backend_->mouse().release(c.button);
-    std::vector<UINT> order;
-    EXPECT_TRUE(window_->wait_for([&](const std::vector<Message>& ms) {
-      order.clear();
-      for (const auto& m : ms) {
-        if (m.id == c.down || m.id == c.up) {
-          order.push_back(m.id);
-          EXPECT_EQ(client_point(m), (Point{641, 333}));
+    // The click lands where the cursor is. Only when a late move of Wine's (above) has taken
+    // the cursor elsewhere since it was put here does the click count for nothing: the cursor
+    // is put back and the click repeated, once.
+    std::vector<Message> clicks;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const std::size_t from = window_->messages().size();
+      backend_->mouse().press(c.button);
+      backend_->mouse().release(c.button);
+      EXPECT_TRUE(window_->wait_for([&](const std::vector<Message>& ms) {
+        clicks.clear();
+        for (std::size_t i = from; i < ms.size(); ++i) {
+          if (ms[i].id == c.down || ms[i].id == c.up) clicks.push_back(ms[i]);
         }
+        return clicks.size() >= 2;
+      }));
+      if (attempt == 0 && moved_elsewhere(window_->messages(), at)) {
+        ASSERT_TRUE(move_to(at));
+        continue;
       }
-      return order.size() >= 2;
-    }));
-    EXPECT_EQ(order, (std::vector<UINT>{c.down, c.up}));
+      break;
+    }
+    ASSERT_EQ(clicks.size(), 2u);
+    EXPECT_EQ(clicks[0].id, c.down);
+    EXPECT_EQ(clicks[1].id, c.up);
+    for (const auto& m : clicks) EXPECT_EQ(client_point(m), at) << "button message " << m.id;
   }
 }
 
@@ -605,8 +640,21 @@ TEST_F(Win32Backend, TerminateEndsEveryProcessOfThatName) {
   EXPECT_EQ(backend_->processes().terminate("grindle_win32_probe.exe"), 0);
 }
 
-TEST_F(Win32Backend, StartingAMissingProgramFails) {
-  EXPECT_FALSE(backend_->processes().start("C:\\grindle\\no\\such\\program.exe", {"--password", "secret"}));
+TEST_F(Win32Backend, StartingAMissingProgramFailsWithoutLoggingItsArguments) {
+  std::mutex mutex;
+  std::string logged;
+  set_log_sink([&](LogLevel, const std::string& message) {
+    std::lock_guard lk(mutex);
+    logged += message + "\n";
+  });
+  const bool started =
+      backend_->processes().start("C:\\grindle\\no\\such\\program.exe", {"-username", "me", "-password", "hunter2"});
+  set_log_sink(print_to_stderr);
+  EXPECT_FALSE(started);
+  std::lock_guard lk(mutex);
+  EXPECT_NE(logged.find("C:\\grindle\\no\\such\\program.exe"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("hunter2"), std::string::npos) << "the password was logged";
+  EXPECT_EQ(logged.find("-password"), std::string::npos) << "the arguments were logged";
 }
 
 }  // namespace

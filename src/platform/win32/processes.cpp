@@ -63,8 +63,10 @@ std::wstring system_program(const wchar_t* name) {
   return dir + L"\\" + name;
 }
 
-// Runs a program with an argument vector (no command shell) without waiting for it.
-bool run_program(const std::wstring& program, const std::vector<std::string>& arguments) {
+// Runs a program with an argument vector (no command shell) and gives it `wait_ms` to finish:
+// false when it cannot start or ends with an error code; true when it ends with 0 or is still
+// running then.
+bool run_program(const std::wstring& program, const std::vector<std::string>& arguments, DWORD wait_ms) {
   std::wstring command_line = quote_argument(program);
   const std::wstring rest = join_arguments(arguments);
   if (!rest.empty()) command_line += L" " + rest;
@@ -73,11 +75,17 @@ bool run_program(const std::wstring& program, const std::vector<std::string>& ar
   PROCESS_INFORMATION pi{};
   if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
                       nullptr, &si, &pi)) {
+    log(LogLevel::error, "win32: cannot run " + narrow(file_name_of(program)) + ": " + error_text(GetLastError()));
     return false;
   }
   CloseHandle(pi.hThread);
+  DWORD code = 0;
+  const bool ended = WaitForSingleObject(pi.hProcess, wait_ms) == WAIT_OBJECT_0;
+  if (ended && GetExitCodeProcess(pi.hProcess, &code) && code != 0) {
+    log(LogLevel::error, "win32: " + narrow(file_name_of(program)) + " failed: " + error_text(code));
+  }
   CloseHandle(pi.hProcess);
-  return true;
+  return !ended || code == 0;
 }
 
 }  // namespace
@@ -155,9 +163,8 @@ bool Win32Processes::shutdown() {
   if (err == ERROR_SUCCESS) return true;
   log(LogLevel::warning, std::string("win32: InitiateShutdown failed") + (privileged ? "" : " (no shutdown right)") +
                              ": " + error_text(err) + "; trying shutdown.exe");
-  if (run_program(system_program(L"shutdown.exe"), {"/s", "/hybrid", "/t", "10"})) return true;
-  log(LogLevel::error, "win32: cannot run shutdown.exe: " + error_text(GetLastError()));
-  return false;
+  // It only schedules the shutdown and ends at once, with its error code when it was refused.
+  return run_program(system_program(L"shutdown.exe"), {"/s", "/hybrid", "/t", "10"}, 10000);
 }
 
 }  // namespace grindle::platform::win32
