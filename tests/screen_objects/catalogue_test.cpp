@@ -185,15 +185,20 @@ std::vector<Case> cases() {
 }  // namespace
 
 TEST(Catalogue, EachScreenShowsExactlyItsObjects) {
-  // The screens are independent: look at them on a few threads (searches share only the
+  // The screens are independent: look at them on several threads (searches share only the
   // read-only store), then compare in order.
   const std::vector<Case> all = cases();
   std::vector<std::future<std::vector<std::string>>> seen;
   const cv::Mat warm = like_a_capture(all.front().draw(), 0);
   ui::list_visible_objects(warm);  // loads the store and the configuration once
+  // Every frame is drawn before any search starts: the screens taken from the simulated game
+  // install and remove a platform back end, which a search still running would see go.
+  std::vector<cv::Mat> frames;
   for (std::size_t i = 0; i < all.size(); ++i) {
     const cv::Mat drawn = all[i].draw();
-    const cv::Mat frame = all[i].from_the_game ? drawn : like_a_capture(drawn, static_cast<int>(i));
+    frames.push_back(all[i].from_the_game ? drawn : like_a_capture(drawn, static_cast<int>(i)));
+  }
+  for (const cv::Mat& frame : frames) {
     seen.push_back(std::async(std::launch::async, [frame] { return ui::list_visible_objects(frame); }));
   }
   for (std::size_t i = 0; i < all.size(); ++i) {
