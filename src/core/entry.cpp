@@ -11,6 +11,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "core/action_runner.h"
 #include "core/config_convert.h"
 #include "core/ini.h"
 #include "core/logger.h"
@@ -232,8 +233,12 @@ int register_hotkeys(const config::Snapshot& snapshot, const Actions& actions) {
   for (const auto& setting : hotkey_registration_order()) {
     const std::string& keys = snapshot.text(snapshot.advanced_options, setting);
     if (config::ini::trim(keys).empty()) continue;  // no key for this action
-    const auto action = action_of.at(setting);
+    auto action = action_of.at(setting);
     if (!action) continue;
+    if (setting != "exit_key") {
+      // Off the hotkey thread, so that the exit key is heard while a long action runs.
+      action = [action, setting] { hotkey_actions().post(action, setting); };
+    }
     if (keyboard.add_hotkey(platform::keys::normalize(keys), action)) {
       ++registered;
     } else {

@@ -85,6 +85,8 @@ bool install_platform_backend();
 void apply_time_scale();
 
 // Registers the hotkeys through the platform back end (if any); returns how many were registered.
+// The exit key acts on the hotkey thread itself; the other actions are queued to
+// hotkey_actions() and run there one after another.
 int register_hotkeys(const config::Snapshot& snapshot, const Actions& actions);
 
 // Start-up steps 1 to 9. Returns after an automatic start; otherwise blocks until the process ends.

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include "config_fixture.h"
+#include "core/action_runner.h"
 #include "test_folder.h"
 #include "core/logger.h"
 #include "platform/platform.h"
@@ -181,10 +187,75 @@ TEST_F(EntryConfig, HotkeysRegisteredInOrderEmptyOnesSkipped) {
   EXPECT_EQ(register_hotkeys(*s, a), 5);
   EXPECT_EQ(rec->keys.combos, (std::vector<std::string>{"f9", "f7", "f8", "shift + f11", "f12"}));
   for (std::size_t i = 0; i + 1 < rec->keys.callbacks.size(); ++i) rec->keys.callbacks[i]();
+  ASSERT_TRUE(hotkey_actions().wait_idle(30));
   EXPECT_EQ(fired, (std::vector<std::string>{"adjust", "restore", "backup", "resume"}));
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(rec->keys.callbacks.back()(), ::testing::ExitedWithCode(1), "");  // the exit hotkey
   platform::install(std::move(previous));
+}
+
+// The actions leave the hotkey thread at once and run one after another on a worker, in the
+// order of their keys; one that throws is logged and the next still runs.
+TEST_F(EntryConfig, HotkeyActionsRunInOrderOffTheHotkeyThread) {
+  const auto s = load();
+  auto backend = std::make_unique<RecordingBackend>();
+  auto* rec = backend.get();
+  auto previous = platform::install(std::move(backend));
+  std::mutex m;
+  std::vector<std::string> fired;
+  std::set<std::thread::id> threads_seen;
+  auto record = [&](const char* what) {
+    return [&, what] {
+      std::lock_guard lk(m);
+      fired.emplace_back(what);
+      threads_seen.insert(std::this_thread::get_id());
+    };
+  };
+  Actions a = default_actions();
+  a.adjust_settings = record("adjust");
+  a.restore_settings_from_backup = [] { throw std::runtime_error("no backup folder"); };
+  a.backup_settings = record("backup");
+  a.start_or_pause_bot = record("resume");
+  a.start_or_stop_graphic_debugger = record("debugger");
+  ASSERT_EQ(register_hotkeys(*s, a), 6);
+  // Keys in registration order (exit left out), the start key pressed twice.
+  for (std::size_t i = 0; i + 1 < rec->keys.callbacks.size(); ++i) rec->keys.callbacks[i]();
+  rec->keys.callbacks[4]();
+  ASSERT_TRUE(hotkey_actions().wait_idle(30));
+  EXPECT_EQ(fired, (std::vector<std::string>{"adjust", "debugger", "backup", "resume", "resume"}));
+  EXPECT_EQ(threads_seen.size(), 1u);
+  EXPECT_FALSE(threads_seen.count(std::this_thread::get_id()));
+  EXPECT_NE(log_text().find("Hotkey action 'restore_settings_from_backup_key' failed: no backup folder"),
+            std::string::npos);
+  platform::install(std::move(previous));
+}
+
+// A start takes tens of seconds; the exit key must end the program while it runs.
+TEST_F(EntryConfig, ExitKeyActsWhileAStartIsRunning) {
+  const auto s = load();
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        auto backend = std::make_unique<RecordingBackend>();
+        auto* rec = backend.get();
+        platform::install(std::move(backend));
+        std::atomic<bool> starting{false};
+        Actions a = default_actions();
+        a.start_or_pause_bot = [&] {
+          starting = true;
+          std::fprintf(stderr, "start running\n");
+          clock::sleep(60);
+          starting = false;
+        };
+        a.before_exit = [&] { std::fprintf(stderr, "exit %s\n", starting ? "while the start runs" : "after the start"); };
+        register_hotkeys(*s, a);
+        rec->keys.callbacks[4]();  // resume_key: returns at once
+        const double until = clock::now() + 30;
+        while (!starting && clock::now() < until) clock::sleep(0.01);
+        rec->keys.callbacks[5]();  // exit_key
+        std::_Exit(3);
+      },
+      ::testing::ExitedWithCode(1), "start running.*exit while the start runs");
 }
 
 struct Recorder {
