@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 
 #include "core/logger.h"
 #include "input/keyboard.h"
 #include "platform/keys.h"
 #include "screen/screen.h"
 #include "sim/testing/session.h"
+#include "test_folder.h"
 #include "utils/clock.h"
 #include "utils/random.h"
 #include "utils/threads.h"
@@ -30,13 +30,6 @@ SessionOptions big_desktop() {
   return o;
 }
 
-int count_in_log(const std::string& text) {
-  std::ifstream f(grindle::logger::kLogFile);
-  std::string line;
-  int n = 0;
-  while (std::getline(f, line)) n += line.find(text) != std::string::npos;
-  return n;
-}
 
 std::vector<platform::Point> placements(const Session& s) {
   std::vector<platform::Point> out;
@@ -302,11 +295,11 @@ TEST(Click, GuardRefusesLeftClicksInRestrictedAreasWhileTheInventoryIsOpen) {
   const platform::Point over_gear{320 + 1000, 180 + 200};
   platform::get().mouse().move_to(over_gear);
   s.clear_events();
-  const int refusals_before = count_in_log("Mouse wants to click in equipped area. Cancel action.");
+  const int refusals_before = grindle::test::count_log_lines("Mouse wants to click in equipped area. Cancel action.");
   cm::mouse::click(platform::Button::left);
   cm::mouse::press(platform::Button::left);
   EXPECT_TRUE(s.events().empty());
-  EXPECT_EQ(count_in_log("Mouse wants to click in equipped area. Cancel action."), refusals_before + 2);
+  EXPECT_EQ(grindle::test::count_log_lines("Mouse wants to click in equipped area. Cancel action."), refusals_before + 2);
   cm::mouse::click(platform::Button::right);
   cm::mouse::release(platform::Button::left);
   auto ev = s.events();

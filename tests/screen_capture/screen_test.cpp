@@ -5,6 +5,7 @@
 #include <opencv2/core.hpp>
 
 #include "sim/testing/session.h"
+#include "test_folder.h"
 #include "utils/clock.h"
 
 namespace screen = grindle::screen;
@@ -198,29 +199,20 @@ TEST(ScreenSettings, ComeFromTheConfiguration) {
 }
 }  // namespace
 
-#include <fstream>
-
 namespace {
-int count_in_log(const std::string& text) {
-  std::ifstream f(grindle::logger::kLogFile);
-  std::string line;
-  int n = 0;
-  while (std::getline(f, line)) n += line.find(text) != std::string::npos;
-  return n;
-}
 
 TEST(WindowPosition, TheSameCornerAgainLogsNothingAndChangesNothing) {
   Session s(at(100, 50, false));
   screen::set_window_position(100, 50);
-  const int before = count_in_log("Set offsets: left 100px, top 50px");
+  const int before = grindle::test::count_log_lines("Set offsets: left 100px, top 50px");
   ASSERT_GE(before, 1);
   screen::set_window_position(100, 50);
   screen::detect_window_once();
-  EXPECT_EQ(count_in_log("Set offsets: left 100px, top 50px"), before);
-  const int moved_before = count_in_log("Set offsets: left 101px, top 50px");
+  EXPECT_EQ(grindle::test::count_log_lines("Set offsets: left 100px, top 50px"), before);
+  const int moved_before = grindle::test::count_log_lines("Set offsets: left 101px, top 50px");
   s.move_window({101, 50});
   screen::detect_window_once();
-  EXPECT_EQ(count_in_log("Set offsets: left 101px, top 50px"), moved_before + 1);
+  EXPECT_EQ(grindle::test::count_log_lines("Set offsets: left 101px, top 50px"), moved_before + 1);
   EXPECT_EQ(screen::convert_screen_to_monitor(cv::Point(0, 0)), cv::Point(111, 60));
 }
 
@@ -228,17 +220,17 @@ TEST(WindowPosition, DetectionAndEmptyConversionsLogTheirLines) {
   Session s(at(100, 50, false));
   const std::string using_line =
       "Using WinAPI to search for window: WindowSpec(title_regex='Diablo II: Resurrected', process_name_regex=None)";
-  const int using_before = count_in_log(using_line), stopped_before = count_in_log("Detect window thread stopped");
+  const int using_before = grindle::test::count_log_lines(using_line), stopped_before = grindle::test::count_log_lines("Detect window thread stopped");
   screen::start_detecting_window();
   s.advance(0.1);
   screen::stop_detecting_window();
-  EXPECT_EQ(count_in_log(using_line), using_before + 1);
-  EXPECT_EQ(count_in_log("Detect window thread stopped"), stopped_before + 1);
+  EXPECT_EQ(grindle::test::count_log_lines(using_line), using_before + 1);
+  EXPECT_EQ(grindle::test::count_log_lines("Detect window thread stopped"), stopped_before + 1);
 
   const char* ops[] = {"convert_monitor_to_screen", "convert_screen_to_monitor", "convert_abs_to_screen",
                        "convert_screen_to_abs", "convert_abs_to_monitor"};
   std::vector<int> before;
-  for (const char* op : ops) before.push_back(count_in_log(std::string(op) + ": empty coordinates passed"));
+  for (const char* op : ops) before.push_back(grindle::test::count_log_lines(std::string(op) + ": empty coordinates passed"));
   const std::optional<cv::Point> none;
   EXPECT_FALSE(screen::convert_monitor_to_screen(none));
   EXPECT_FALSE(screen::convert_screen_to_monitor(none));
@@ -246,7 +238,7 @@ TEST(WindowPosition, DetectionAndEmptyConversionsLogTheirLines) {
   EXPECT_FALSE(screen::convert_screen_to_abs(none));
   EXPECT_FALSE(screen::convert_abs_to_monitor(none));
   for (std::size_t i = 0; i < std::size(ops); ++i)
-    EXPECT_EQ(count_in_log(std::string(ops[i]) + ": empty coordinates passed"), before[i] + 1) << ops[i];
+    EXPECT_EQ(grindle::test::count_log_lines(std::string(ops[i]) + ": empty coordinates passed"), before[i] + 1) << ops[i];
 }
 }  // namespace
 

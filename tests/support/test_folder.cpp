@@ -24,4 +24,12 @@ std::string read_log() {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+int count_log_lines(const std::string& text) {
+  std::ifstream in(logger::kLogFile);
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) n += line.find(text) != std::string::npos;
+  return n;
+}
+
 }  // namespace grindle::test

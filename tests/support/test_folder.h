@@ -7,4 +7,6 @@ namespace grindle::test {
 void enter_test_folder();
 // The whole of log/log.txt in the current working folder (empty when there is none).
 std::string read_log();
+// How many lines of log/log.txt hold `text`.
+int count_log_lines(const std::string& text);
 }  // namespace grindle::test
