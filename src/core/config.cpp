@@ -14,6 +14,7 @@
 #include "core/ini.h"
 #include "core/logger.h"
 #include "utils/clock.h"
+#include "utils/threads.h"
 
 namespace grindle::config {
 namespace {
@@ -588,7 +589,12 @@ void fatal(const std::string& message) {
   if (h) h(message);
   logger::error(message);
   logger::error("Closing in 10 seconds..");
-  clock::sleep(10);
+  try {
+    clock::sleep(10);
+  } catch (const threads::ThreadCancelled&) {
+    // A stop request for this thread must not turn a fatal stop into a quiet thread end: the
+    // program would go on with a configuration it could not read.
+  }
   std::fflush(nullptr);
   std::_Exit(1);
 }

@@ -11,6 +11,7 @@
 #include "test_folder.h"
 #include "core/logger.h"
 #include "utils/clock.h"
+#include "utils/threads.h"
 
 namespace grindle::testing {
 namespace {
@@ -335,6 +336,25 @@ TEST_F(ConfigFolder, MissingKeyEndsTheProcessWithCodeOne) {
   const auto key = log.rfind("Key 'belt_rows' not found in section 'char'");
   ASSERT_NE(key, std::string::npos);
   EXPECT_NE(log.find("Closing in 10 seconds..", key), std::string::npos);
+}
+
+// A stop request for the thread that hit the fault does not end the thread quietly with the
+// program going on: the process still ends with code 1.
+TEST_F(ConfigFolder, FatalStopOnAKilledThreadStillEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  set("params.ini", "char", "belt_rows", std::nullopt);
+  EXPECT_EXIT(
+      {
+        std::atomic<bool> entered{false};
+        config::set_fatal_handler([&](const std::string&) { entered = true; });  // then the default stop
+        threads::CancellableThread worker([] { config::Config::get().reload_data(); }, "reloader");
+        while (!entered) clock::sleep(0.01);
+        clock::sleep(0.2);  // the worker is in its 10 s pause
+        threads::kill_thread(worker);
+        worker.join();
+        std::_Exit(0);  // the program would go on
+      },
+      ::testing::ExitedWithCode(1), "");
 }
 
 // --- Accounts and launch options ---------------------------------------------------------------
