@@ -12,7 +12,7 @@
 
 #include "core/config_convert.h"
 #include "core/ini.h"
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "utils/clock.h"
 #include "utils/threads.h"
 

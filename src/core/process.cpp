@@ -7,7 +7,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "platform/platform.h"
 #include "utils/cancel.h"
 #include "utils/clock.h"

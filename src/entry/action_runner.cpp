@@ -1,8 +1,8 @@
-#include "core/action_runner.h"
+#include "entry/action_runner.h"
 
 #include <exception>
 
-#include "core/logger.h"
+#include "utils/logger.h"
 
 namespace grindle::entry {
 

@@ -1,4 +1,4 @@
-#include "core/entry.h"
+#include "entry/entry.h"
 
 #include <fmt/format.h>
 
@@ -11,13 +11,13 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "core/action_runner.h"
+#include "entry/action_runner.h"
 #include "core/config_convert.h"
 #include "core/ini.h"
-#include "core/logger.h"
-#include "core/version.h"
+#include "utils/logger.h"
+#include "utils/version.h"
 #include "messages/messenger.h"
-#include "platform/factory.h"
+#include "platform/factory/factory.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "utils/clock.h"

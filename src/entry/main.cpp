@@ -1,8 +1,8 @@
 // The grindle program: no command-line arguments; everything comes from config/.
 #include <iostream>
 
-#include "core/entry.h"
-#include "core/process_ui.h"
+#include "entry/entry.h"
+#include "entry/process_ui.h"
 #include "core/window.h"
 #include "screen/screen.h"
 #ifdef _WIN32

@@ -1,4 +1,4 @@
-#include "core/process_ui.h"
+#include "entry/process_ui.h"
 
 #include "core/window.h"
 #include "input/keyboard.h"

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "core/config.h"
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "screen/template_finder.h"
 #include "screen/screen.h"
 #include "utils/cancel.h"

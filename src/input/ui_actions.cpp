@@ -1,4 +1,4 @@
-#include "screen/ui_actions.h"
+#include "input/ui_actions.h"
 
 #include <stdexcept>
 

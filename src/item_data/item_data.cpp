@@ -1,4 +1,4 @@
-#include "items/item_data.h"
+#include "item_data/item_data.h"
 
 #include <cctype>
 #include <mutex>

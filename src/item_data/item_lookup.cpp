@@ -1,6 +1,6 @@
-#include "items/item_lookup.h"
+#include "item_data/item_lookup.h"
 
-#include "core/logger.h"
+#include "utils/logger.h"
 
 #include <fmt/format.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Name lookups over the item data: exact by normalised name, then fuzzy (Levenshtein).
 // Indexes are built once, on first use; the base-name word list is read on first use.
-#include "items/item_data.h"
+#include "item_data/item_data.h"
 
 #include <filesystem>
 #include <set>

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/logger.h"
-#include "core/version.h"
+#include "utils/logger.h"
+#include "utils/version.h"
 #include "messages/address.h"
 #include "messages/json_text.h"
 #include "utils/clock.h"

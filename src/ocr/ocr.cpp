@@ -1,12 +1,12 @@
-#include "items/ocr.h"
+#include "ocr/ocr.h"
 
 #include <stdexcept>
 
 #include <fmt/format.h>
 
-#include "items/ocr_corrections.h"
-#include "items/ocr_engine.h"
-#include "items/ocr_prepare.h"
+#include "ocr/ocr_corrections.h"
+#include "ocr/ocr_engine.h"
+#include "ocr/ocr_prepare.h"
 
 namespace grindle::ocr {
 namespace {

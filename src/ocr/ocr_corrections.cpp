@@ -1,4 +1,4 @@
-#include "items/ocr_corrections.h"
+#include "ocr/ocr_corrections.h"
 
 #include <cctype>
 #include <filesystem>
@@ -11,8 +11,8 @@
 
 #include <fmt/format.h>
 
-#include "core/logger.h"
-#include "items/ocr_pattern.h"
+#include "utils/logger.h"
+#include "ocr/ocr_pattern.h"
 #include "utils/misc.h"
 
 namespace grindle::ocr {

@@ -1,4 +1,4 @@
-#include "items/ocr_engine.h"
+#include "ocr/ocr_engine.h"
 
 #include <filesystem>
 #include <map>

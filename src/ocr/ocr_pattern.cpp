@@ -1,4 +1,4 @@
-#include "items/ocr_pattern.h"
+#include "ocr/ocr_pattern.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>

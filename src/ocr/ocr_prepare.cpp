@@ -1,4 +1,4 @@
-#include "items/ocr_prepare.h"
+#include "ocr/ocr_prepare.h"
 
 #include <algorithm>
 #include <stdexcept>

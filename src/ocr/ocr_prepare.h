@@ -3,7 +3,7 @@
 // in this order, as the call settings say.
 #include <opencv2/core.hpp>
 
-#include "items/ocr.h"
+#include "ocr/ocr.h"
 
 namespace grindle::ocr {
 

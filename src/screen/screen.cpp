@@ -6,7 +6,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "core/window.h"
 #include "platform/platform.h"
 #include "screen/screen_settings.h"

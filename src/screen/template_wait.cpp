@@ -1,7 +1,7 @@
 #include <fmt/format.h>
 
 #include "core/config.h"
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "screen/screen.h"
 #include "screen/template_finder.h"
 #include "utils/clock.h"

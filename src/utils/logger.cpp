@@ -1,4 +1,4 @@
-#include "core/logger.h"
+#include "utils/logger.h"
 
 #include <fmt/chrono.h>
 #include <fmt/format.h>
@@ -12,7 +12,7 @@
 #include <mutex>
 #include <system_error>
 
-#include "core/version.h"
+#include "utils/version.h"
 #include "utils/clock.h"
 
 namespace grindle::logger {

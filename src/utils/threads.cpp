@@ -3,7 +3,7 @@
 #include <atomic>
 #include <exception>
 
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "utils/clock.h"
 
 namespace grindle::threads {

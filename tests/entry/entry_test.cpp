@@ -1,4 +1,4 @@
-#include "core/entry.h"
+#include "entry/entry.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "config_fixture.h"
-#include "core/action_runner.h"
+#include "entry/action_runner.h"
 #include "test_folder.h"
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "platform/platform.h"
 #include "utils/clock.h"
 #include "utils/random.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "input/keyboard.h"
 #include "platform/keys.h"
 #include "screen/screen.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "core/config.h"
-#include "items/ocr.h"
+#include "ocr/ocr.h"
 #include "menu_workdir.h"
 #include "screen/screen.h"
 #include "screen/template_finder.h"

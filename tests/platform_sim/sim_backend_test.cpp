@@ -2,7 +2,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "platform/factory.h"
+#include "platform/factory/factory.h"
 #include "platform/sim/sim_backend.h"
 #include "sim/core/game.h"
 #include "sim/testing/session.h"

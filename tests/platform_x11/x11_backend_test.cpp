@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "core/window.h"
-#include "platform/factory.h"
+#include "platform/factory/factory.h"
 #include "platform/x11/x11_viewer.h"
 #include "screen/screen.h"
 #include "xserver.h"

@@ -7,11 +7,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "core/process.h"
-#include "core/process_ui.h"
+#include "entry/process_ui.h"
 #include "core/window.h"
-#include "platform/factory.h"
+#include "platform/factory/factory.h"
 #include "platform/sim/sim_backend.h"
 #include "screen/screen.h"
 #include "sim/forge/forge.h"

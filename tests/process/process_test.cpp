@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "core/process.h"
 #include "fake_backend.h"
 #include "utils/clock.h"

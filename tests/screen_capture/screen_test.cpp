@@ -184,7 +184,7 @@ TEST(Grab, WindowPartlyOffTheDesktopIsClippedToBlack) {
 }  // namespace
 
 #include "core/config.h"
-#include "core/logger.h"
+#include "utils/logger.h"
 
 namespace {
 TEST(ScreenSettings, ComeFromTheConfiguration) {

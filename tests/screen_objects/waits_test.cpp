@@ -8,7 +8,7 @@
 #include "screen/screen.h"
 #include "screen/template_finder.h"
 #include "input/custom_mouse.h"
-#include "screen/ui_actions.h"
+#include "input/ui_actions.h"
 #include "screen/ui_manager.h"
 #include "sim/screens/ingame_view.h"
 #include "sim/screens/screen_states.h"

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <stdexcept>
 
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "utils/clock.h"
 #include "utils/threads.h"
 #include "utils/wait.h"

@@ -1,4 +1,4 @@
-#include "platform/factory.h"
+#include "platform/factory/factory.h"
 
 #include <stdexcept>
 
@@ -8,7 +8,7 @@
 #if defined(GRINDLE_WITH_X11_BACKEND)
 #include "platform/x11/x11_backend.h"
 #endif
-#ifdef _WIN32
+#if defined(GRINDLE_WITH_WIN32_BACKEND)
 #include "platform/win32/win32_backend.h"
 #endif
 
@@ -23,7 +23,7 @@ std::unique_ptr<Backend> create_backend(const std::string& name) {
 #if defined(GRINDLE_WITH_X11_BACKEND)
   if (n == "x11" || n == "native") return x11::make_backend();  // throws std::runtime_error without an X server
 #endif
-#ifdef _WIN32
+#if defined(GRINDLE_WITH_WIN32_BACKEND)
   if (n == "win32" || n == "native") return win32::create_backend();
 #endif
   throw std::runtime_error("platform back end '" + name + "' is not available in this build");

@@ -7,9 +7,9 @@
 #include <fmt/format.h>
 
 #include "core/config.h"
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "input/custom_mouse.h"
-#include "items/ocr.h"
+#include "ocr/ocr.h"
 #include "screen/screen.h"
 #include "screen/ui_manager.h"
 #include "utils/misc.h"

@@ -1,8 +1,8 @@
 #include "screen/ui/error_screens.h"
 
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "input/keyboard.h"
-#include "screen/ui_actions.h"
+#include "input/ui_actions.h"
 #include "screen/ui_manager.h"
 #include "utils/wait.h"
 

@@ -6,10 +6,10 @@
 #include <fmt/format.h>
 
 #include "core/config.h"
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "input/keyboard.h"
 #include "screen/ui/error_screens.h"
-#include "screen/ui_actions.h"
+#include "input/ui_actions.h"
 #include "screen/ui_manager.h"
 #include "utils/clock.h"
 #include "utils/wait.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "input/custom_mouse.h"
-#include "platform/factory.h"
+#include "platform/factory/factory.h"
 #include "screen/screen.h"
 #include "utils/random.h"
 #include "utils/wait.h"
