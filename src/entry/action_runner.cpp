@@ -6,13 +6,6 @@
 
 namespace grindle::entry {
 
-ActionRunner::~ActionRunner() {
-  if (worker_.started()) {
-    threads::kill_thread(worker_);
-    worker_.join();
-  }
-}
-
 void ActionRunner::post(std::function<void()> action, std::string name) {
   std::unique_lock lock(mutex_);
   queue_.push_back(Item{std::move(action), std::move(name)});
@@ -52,9 +45,9 @@ void ActionRunner::drain() {
   }
 }
 
-bool ActionRunner::wait_idle(double seconds) {
+bool ActionRunner::wait_idle(clock::Duration timeout) {
   std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, seconds, [this] { return !busy_ && queue_.empty(); });
+  return changed_.wait_for(lock, timeout, [this] { return !busy_ && queue_.empty(); });
 }
 
 ActionRunner& hotkey_actions() {

@@ -17,13 +17,13 @@ class ActionRunner {
   ActionRunner() = default;
   ActionRunner(const ActionRunner&) = delete;
   ActionRunner& operator=(const ActionRunner&) = delete;
-  // Stops a running action at its next wait and ends the worker.
-  ~ActionRunner();
+  // Stops a running action at its next wait and ends the worker (the worker's thread object does).
+  ~ActionRunner() = default;
 
   // Queues `action` and returns at once. `name` is used in the error line should it throw.
   void post(std::function<void()> action, std::string name);
-  // Waits up to `seconds` of clock time until nothing is queued or running; true when idle.
-  bool wait_idle(double seconds);
+  // Waits up to `timeout` of clock time until nothing is queued or running; true when idle.
+  [[nodiscard]] bool wait_idle(clock::Duration timeout);
 
  private:
   struct Item {

@@ -249,7 +249,7 @@ int register_hotkeys(const config::Snapshot& snapshot, const Actions& actions) {
 }
 
 void block_until_exit() {
-  for (;;) clock::sleep(3600);
+  for (;;) clock::sleep(3600s);
 }
 
 void main_steps(const Actions& actions, std::ostream& out) {
@@ -272,7 +272,7 @@ void main_steps(const Actions& actions, std::ostream& out) {
   const std::string message = auto_start_message(delay);
   logger::debug(message);
   if (actions.notify) actions.notify(message);
-  clock::sleep(delay);
+  clock::sleep(std::chrono::seconds(delay));
   logger::debug("start grindle");
   if (actions.notify) actions.notify("start grindle");
   if (actions.start_or_pause_bot) actions.start_or_pause_bot();

@@ -20,15 +20,15 @@ cv::Point monitor_centre(const template_finder::TemplateMatch& m) {
 void select_screen_object_match(const template_finder::TemplateMatch& match, DelayFactor delay_factor) {
   const cv::Point p = monitor_centre(match);
   mouse::move(p.x, p.y, true, 5, delay_factor);
-  wait(0.05, 0.09);
+  wait(0.05s, 0.09s);
   mouse::click(platform::Button::left);
-  wait(0.05, 0.09);
+  wait(0.05s, 0.09s);
 }
 
 void hover_over_screen_object_match(const template_finder::TemplateMatch& match) {
   const cv::Point p = monitor_centre(match);
   mouse::move(p.x, p.y);
-  wait(0.2, 0.4);
+  wait(0.2s, 0.4s);
 }
 
 void center_mouse(DelayFactor delay_factor) {

@@ -35,7 +35,7 @@ State& state() {
 
 void write_locked(State& s, Level level, std::string_view message) {
   if (static_cast<int>(level) < static_cast<int>(s.level)) return;
-  const std::string line = format_line(level, message, clock::wall_now());
+  const std::string line = format_line(level, message, std::chrono::duration<double>(clock::wall_now().time_since_epoch()).count());
   if (s.console) {
     const std::string coloured = std::string(level_colour(level)) + line + kWhite + "\n";
     std::fwrite(coloured.data(), 1, coloured.size(), stdout);

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
       grindle::custom_mouse::mouse::move(m, true, 5, {0.9, 1.1});
       const cv::Point at = grindle::custom_mouse::mouse::get_position();
       std::cout << "moved to " << at.x << ", " << at.y << "\n";
-      grindle::wait(0.4, 0.8);
+      grindle::wait(std::chrono::milliseconds(400), std::chrono::milliseconds(800));
     }
   } catch (const std::exception& e) {
     std::cerr << "grindle-mouse-demo: " << e.what() << "\n";
