@@ -17,7 +17,7 @@
 
 #include "core/config_convert.h"
 #include "core/ini.h"
-#include "core/logger.h"
+#include "utils/logger.h"
 
 namespace grindle::config {
 namespace {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "platform/keys.h"
 #include "utils/cancel.h"
 

@@ -9,7 +9,7 @@
 
 #include "config_fixture.h"
 #include "test_folder.h"
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "utils/clock.h"
 #include "utils/threads.h"
 
