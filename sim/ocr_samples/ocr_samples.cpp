@@ -1,4 +1,4 @@
-#include "sim/render/ocr_samples.h"
+#include "sim/ocr_samples/ocr_samples.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "items/item_data.h"
+#include "item_data/item_data.h"
 #include "utils/misc.h"
 
 namespace grindle::sim::render {

@@ -21,10 +21,10 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "items/ocr.h"
-#include "items/ocr_prepare.h"
+#include "ocr/ocr.h"
+#include "ocr/ocr_prepare.h"
 #include "sim/render/item_text.h"
-#include "sim/render/ocr_samples.h"
+#include "sim/ocr_samples/ocr_samples.h"
 
 namespace {
 
