@@ -9,6 +9,12 @@ grindle_library(grindle_ocr
     ${CMAKE_CURRENT_LIST_DIR}/ocr_prepare.cpp
   DEPS grindle_logger grindle_utils grindle_misc ${OpenCV_LIBS} fmt::fmt
   PRIVATE_DEPS PkgConfig::TESSERACT PkgConfig::PCRE2)
+# Tesseract runs on the calling thread only: the OpenMP runtime it brings is limited at run time.
+find_package(OpenMP QUIET COMPONENTS CXX)
+if(OpenMP_CXX_FOUND)
+  target_link_libraries(grindle_ocr PRIVATE OpenMP::OpenMP_CXX)
+  target_compile_definitions(grindle_ocr PRIVATE GRINDLE_OCR_OPENMP)
+endif()
 target_link_libraries(grindle_items PUBLIC grindle_ocr)
 
 # The OCR assets the program reads from its working folder (the repository root when started by
