@@ -47,6 +47,14 @@ std::optional<cv::Point> to_monitor(cv::Point p) {
 namespace detail {
 
 namespace {
+bool is_flat(const cv::Mat& img) {
+  cv::Scalar mean, sd;
+  cv::meanStdDev(img, mean, sd);
+  for (int c = 0; c < img.channels(); ++c)
+    if (sd[c] > 0) return false;
+  return true;
+}
+
 Prepared cut(const cv::Mat& inp_img, const SearchParams& p) {
   Prepared out;
   out.roi = p.roi.value_or(cv::Rect(0, 0, inp_img.cols, inp_img.rows));
@@ -99,6 +107,13 @@ bool comparable(const Template& tpl, const cv::Mat& timg, const Prepared& prep) 
 }
 
 MapMax score_map(const cv::Mat& image, const cv::Mat& timg, const cv::Mat& mask, cv::Mat& res) {
+  if (mask.empty() && is_flat(timg)) {
+    // Nothing to correlate (a solid picture, or one the colour filter emptied): matchTemplate
+    // would score every place 1. It matches nowhere, as a flat place of the picture does.
+    res.create(image.rows - timg.rows + 1, image.cols - timg.cols + 1, CV_32F);
+    res.setTo(0.0f);
+    return MapMax{};
+  }
   if (mask.empty()) {
     cv::matchTemplate(image, timg, res, cv::TM_CCOEFF_NORMED);
   } else {
