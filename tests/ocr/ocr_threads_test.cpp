@@ -6,7 +6,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "items/ocr.h"
+#include "ocr/ocr.h"
 #include "ocr_text_images.h"
 
 namespace grindle::ocr {
