@@ -3,7 +3,7 @@
 set(GRINDLE_D2DATA_DIR ${PROJECT_SOURCE_DIR}/data/d2data)
 set(_item_data_inputs
   armor.json weapons.json misc.json uniqueitems.json setitems.json itemtypes.json itemstatcost.json
-  properties.json skills.json skilldesc.json localestrings-eng.json)
+  properties.json skills.json skilldesc.json localestrings-eng.json runes.json)
 list(TRANSFORM _item_data_inputs PREPEND ${GRINDLE_D2DATA_DIR}/)
 
 add_executable(grindle_item_data_gen ${CMAKE_CURRENT_SOURCE_DIR}/item_data_gen.cpp)
