@@ -97,12 +97,15 @@ std::vector<RuleWarning> check_rule(const GNIPExpression& rule) {
       break;
     }
 
-  // Names.
+  // Names. A long chain of them gives one warning for the first few and a count of the rest.
+  constexpr size_t kNamesTold = 3;
+  size_t unknown_names = 0;
   for (size_t i = 0; i + 2 < prop_end; ++i) {
     if (!is_comparison(t[i + 1].type)) continue;
     if (t[i].type == TokenType::KeywordNTIPAliasIDName && t[i + 2].type == TokenType::ValueNTIPAliasIDName) {
       const std::string& w = t[i + 2].value;
-      if (!item_names().known.count(w))
+      if (item_names().known.count(w)) continue;
+      if (++unknown_names <= kNamesTold)
         out.push_back({warning_codes::kUnknownName,
                        fmt::format("[idname] {} names no item; closest: {}", w, closest(w, item_names().suggestions))});
     } else if (t[i].type == TokenType::KeywordNTIPAliasName && t[i + 2].is_number() &&
@@ -111,6 +114,10 @@ std::vector<RuleWarning> check_rule(const GNIPExpression& rule) {
                      fmt::format("[name] {} is the number of no item class", t[i + 2].value_text())});
     }
   }
+
+  if (unknown_names > kNamesTold)
+    out.push_back({warning_codes::kUnknownName,
+                   fmt::format("{} more [idname] names name no item", unknown_names - kNamesTold)});
 
   // The stat section (the max-quantity section is gone by now).
   if (prop_end < t.size()) {

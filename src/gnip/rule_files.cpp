@@ -109,13 +109,26 @@ bool match_parts(const std::vector<std::string>& pat, size_t pi, const std::vect
 
 }  // namespace
 
+namespace {
+// A rule as a report line shows it: a very long one is cut (the file and line lead to the rest).
+std::string shown_rule(const std::string& rule) {
+  constexpr size_t kShown = 400;
+  if (rule.size() <= kShown) return rule;
+  size_t cut = kShown;
+  while (cut > 0 && (static_cast<unsigned char>(rule[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+  return rule.substr(0, cut) + fmt::format(" ... ({} more characters)", rule.size() - cut);
+}
+}  // namespace
+
 std::string LineError::text() const {
-  std::string s = fmt::format("{}:{}: {}: {}: {}", file, line, code, message, rule_text);
+  std::string s = fmt::format("{}:{}: {}: {}: {}", file, line, code, message, shown_rule(rule_text));
   if (!hint.empty()) s += " (" + hint + ")";
   return s;
 }
 
-std::string LineWarning::text() const { return fmt::format("{}:{}: {}: {}: {}", file, line, code, message, rule_text); }
+std::string LineWarning::text() const {
+  return fmt::format("{}:{}: warning: {}: {}: {}", file, line, code, message, shown_rule(rule_text));
+}
 
 bool ignore_pattern_matches(const std::string& pattern, const std::string& relative_path) {
   auto pat = components(pattern);

@@ -24,7 +24,8 @@ struct LineError {
   int line = 0;
   std::string code, message, rule_text;
   std::string hint;  // such as "closest: shako"; empty when none
-  // "file:line: CODE: message: rule text" (and " (hint)" when there is one).
+  // "file:line: CODE: message: rule text" (and " (hint)" when there is one); a rule of over
+  // 400 characters is cut.
   std::string text() const;
 };
 
@@ -33,7 +34,7 @@ struct LineWarning {
   std::string file;
   int line = 0;
   std::string code, message, rule_text;
-  std::string text() const;  // "file:line: CODE: message: rule text"
+  std::string text() const;  // "file:line: warning: CODE: message: rule text"
 };
 
 struct LoadResult {

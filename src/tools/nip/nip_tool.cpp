@@ -172,7 +172,7 @@ int check(const CheckOptions& options, std::ostream& out, std::ostream& err) {
   gnip::LoadResult result;
   if (int rc = load(set, options.paths, out, err, result)) return rc;
   for (const auto& w : result.warnings)
-    out << fmt::format("{}:{}: warning: {}: {}: {}\n", w.file, w.line, w.code, w.message, w.rule_text);
+    out << w.text() << "\n";
   for (const auto& [path, same] : result.duplicates) out << path << ": the same file as " << same << ", loaded once\n";
   std::string summary = fmt::format("{}, {} loaded, {}", plural(static_cast<size_t>(result.files), "file"),
                                     plural(result.rules, "rule"), plural(result.errors.size(), "bad line"));
