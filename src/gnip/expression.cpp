@@ -3,7 +3,7 @@
 #include "gnip/aliases.h"
 #include "gnip/expression_ops.h"
 #include "gnip/stat_keys.h"
-#include "items/item_data.h"
+#include "item_data/item_data.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 #include "gnip/errors.h"
 #include "gnip/expression_ops.h"
 #include "gnip/stat_keys.h"
-#include "items/item_data.h"
-#include "items/item_lookup.h"
+#include "item_data/item_data.h"
+#include "item_data/item_lookup.h"
 
 #include <fmt/format.h>
 

@@ -1,8 +1,8 @@
 // Rule files: finding them under the rule folder (minus .nipignore) and loading them line by line.
 #include "gnip/rules.h"
 
-#include "core/logger.h"
 #include "gnip/rule_check.h"
+#include "utils/logger.h"
 
 #include <fmt/format.h>
 

@@ -2,7 +2,7 @@
 
 #include "gnip/aliases.h"
 #include "gnip/lexer.h"
-#include "items/item_lookup.h"
+#include "item_data/item_lookup.h"
 
 #include <fmt/format.h>
 

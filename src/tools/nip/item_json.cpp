@@ -2,7 +2,7 @@
 
 #include "gnip/aliases.h"
 #include "gnip/expression.h"
-#include "items/item_data.h"
+#include "item_data/item_data.h"
 
 #include <algorithm>
 #include <cctype>
