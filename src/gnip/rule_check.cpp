@@ -11,6 +11,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace grindle::gnip {
@@ -77,10 +78,32 @@ bool names_a_class(double v) {
   return values.count(std::to_string(static_cast<long long>(v))) != 0;
 }
 
-// "[fcr]" for a key, or "[stat 103]" when no word names it.
-std::string stat_label(const std::string& key) {
+// The stat as the rule writes it ("[fcr]", "[105]"), else by its first word, else by its key.
+std::string stat_label(const std::string& rule, const std::string& key) {
+  const size_t hash = rule.find('#');
+  for (size_t open = rule.find('[', hash == std::string::npos ? 0 : hash); open != std::string::npos;
+       open = rule.find('[', open + 1)) {
+    const size_t close = rule.find(']', open);
+    if (close == std::string::npos) break;
+    std::string word;
+    for (size_t i = open + 1; i < close; ++i)
+      if (std::isalnum(static_cast<unsigned char>(rule[i]))) word += rule[i];
+    const std::string* v = NTIPAliasStat().find(word);
+    if ((v && *v == key) || (!v && stat_key_of_number(word) == key)) return rule.substr(open, close - open + 1);
+  }
   const std::string& w = stat_word_of(key);
   return w.empty() ? "[stat " + key + "]" : "[" + w + "]";
+}
+
+// For a stat no tooltip line fills, the word of the stat the tooltip reader fills instead.
+const char* read_instead(const std::string& key) {
+  static const std::unordered_map<std::string, const char*> instead = {
+      {"17", "enhanceddamage"},     {"18", "enhanceddamage"},     {"23", "weapmin"},
+      {"24", "weapmax"},            {"159", "weapmin"},           {"160", "weapmax"},
+      {"152", "itemindestructible"}, {"305", "passivecoldpierce"}, {"306", "passivefirepierce"},
+      {"307", "passiveltngpierce"}, {"308", "passivepoispierce"}};
+  auto it = instead.find(key);
+  return it == instead.end() ? nullptr : it->second;
 }
 
 std::string number_text(double v) { return fmt::format("{}", v); }
@@ -137,9 +160,10 @@ std::vector<RuleWarning> check_rule(const GNIPExpression& rule) {
         reads_a_stat = true;
         continue;
       }
-      if (told.insert(key).second)
-        out.push_back({warning_codes::kNeverRead,
-                       fmt::format("{} is never read from an item: it is always 0", stat_label(key))});
+      if (!told.insert(key).second) continue;
+      std::string message = fmt::format("{} is never read from an item: it is always 0", stat_label(rule.raw, key));
+      if (const char* instead = read_instead(key)) message += fmt::format(" (the tooltip's value is [{}])", instead);
+      out.push_back({warning_codes::kNeverRead, std::move(message)});
     }
     if (!reads_a_stat && told.empty()) {
       const std::vector<Token> stats(t.begin() + static_cast<std::ptrdiff_t>(prop_end) + 1,
@@ -181,7 +205,7 @@ std::vector<RuleWarning> check_rule(const GNIPExpression& rule) {
       const bool result = stat_left ? compare(lo, op, v) : compare(v, op, lo);
       out.push_back({warning_codes::kOutOfRange,
                      fmt::format("{} is out of the range of {} ({} to {}): the test is always {}", number_text(v),
-                                 stat_label(stat->value), range->first, range->second, result ? "true" : "false")});
+                                 stat_label(rule.raw, stat->value), range->first, range->second, result ? "true" : "false")});
     }
   }
   return out;

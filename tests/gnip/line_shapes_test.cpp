@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         Shape{"[type] == gloves # [225] >= 1", "GNIP_W2", "never read"},  // to-hit per level: no tooltip line
         Shape{"[type] == helm # [218] >= 1 && [214] >= 1", "GNIP_W2,GNIP_W2"},  // per level: no tooltip line
         Shape{"[type] == javelin # [253] >= 1", "ok"},  // "Replenishes quantity"
-        Shape{"[type] == ring # [103] > 0", "GNIP_W2", "skillbypassundead"},
+        Shape{"[type] == ring # [103] > 0", "GNIP_W2", "[103] is never read"},
         Shape{"[type] == ring # [207] > 0", "GNIP_0x29"},  // the game's table has no stat 207
         Shape{"[type] == ring # [9999] > 0", "GNIP_0x29"},
         Shape{"[type] == ring # [99999999999999999999] > 0", "GNIP_0x29"},
@@ -72,11 +72,13 @@ INSTANTIATE_TEST_SUITE_P(
         Shape{"[type] == wand # [poisondamage] >= 100", "ok"},
         Shape{"[type] == sword # [itemindestructible] == 1", "ok"},
         Shape{"[type] == sword # [amplifydamageonhit] > 0", "ok"},
-        Shape{"[type] == ring # [skillbypassdemons] > 0", "GNIP_W2"},
+        Shape{"[type] == ring # [skillbypassdemons] > 0", "GNIP_W2", "[skillbypassdemons] is never read"},
         Shape{"[type] == ring # [itemskillonattacklevel] >= 3", "GNIP_W2"},
         Shape{"[type] == ring # [itemchargedskilllevel] >= 3", "GNIP_W2"},
         Shape{"[type] == ring # [unused207] > 0", "GNIP_W2"},
         Shape{"[type] == ring # [itemskillconviction] > 0", "GNIP_W2"},
+        Shape{"[type] == sword # [itemmaxdamagepercent] >= 200", "GNIP_W2", "the tooltip's value is [enhanceddamage]"},
+        Shape{"[type] == sword # [itemindesctructible] == 1", "GNIP_W2", "[itemindestructible]"},
         // A "#" with nothing after it.
         Shape{"[flag] == ethereal #", "ok"},
         Shape{"[name] == ring # ", "ok"},

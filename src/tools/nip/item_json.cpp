@@ -8,6 +8,7 @@
 #include <cctype>
 #include <charconv>
 #include <set>
+#include <unordered_map>
 
 namespace grindle::nip_tool {
 
@@ -36,10 +37,15 @@ bool to_number(const nlohmann::json& v, const gnip::AliasTable& table, nlohmann:
 }
 
 const item_data::ItemRecord* record_of_class(int class_id) {
-  for (const auto* t : {&item_data::ITEM_ARMOR(), &item_data::ITEM_WEAPONS(), &item_data::ITEM_MISC()})
-    for (const auto& [k, r] : *t)
-      if (r.NTIPAliasClassID == class_id) return &r;
-  return nullptr;
+  // Built once: a file of items asks this for every record.
+  static const std::unordered_map<int, const item_data::ItemRecord*> by_class = [] {
+    std::unordered_map<int, const item_data::ItemRecord*> m;
+    for (const auto* t : {&item_data::ITEM_ARMOR(), &item_data::ITEM_WEAPONS(), &item_data::ITEM_MISC()})
+      for (const auto& [k, r] : *t) m.emplace(r.NTIPAliasClassID, &r);
+    return m;
+  }();
+  auto it = by_class.find(class_id);
+  return it == by_class.end() ? nullptr : it->second;
 }
 
 }  // namespace
