@@ -9,7 +9,9 @@
 #
 # Settings (environment): SEED (20261224), LINES training lines per model (40000), EVAL_LINES
 # held-out lines per model (2400), MINUTES of training (70), RUNS parallel training runs per model
-# (3; one thread each, so 2 x RUNS cores), KINDS ("hover ground"), WORK (build/ocr-train).
+# (3; one thread each, so 2 x RUNS cores), KINDS ("hover ground"), WORK (build/ocr-train), FROM
+# (an earlier WORK folder: each run continues from that folder's checkpoint of the same run
+# instead of starting from scratch, e.g. after the training data changed).
 #
 # The same seed gives the same pictures: training lines come from seeds derived from SEED, the
 # held-out lines from another one; the accuracy test (ocr_models_test) uses a seed of its own.
@@ -28,6 +30,7 @@ MINUTES=${MINUTES:-70}
 RUNS=${RUNS:-3}
 KINDS=${KINDS:-"hover ground"}
 WORK=${WORK:-$ROOT/build/ocr-train}
+FROM=${FROM:-}
 BUILD_DIR=${BUILD_DIR:-$ROOT/build}
 D2DATA=${D2DATA:-$ROOT/data/d2data}
 OUT=${OUT:-$ROOT/data/ocr_models}
@@ -99,10 +102,21 @@ phase_data() {
     rm -f "$dir"/t2i_part_*
     log "$kind: line files for lstmtraining"
     ls "$dir"/*.tif | xargs -P $(( 2 * RUNS )) -I{} sh -c \
-      'b=${1%.tif}; case $b in *t2i_*) p=6;; *) p=7;; esac; OMP_THREAD_LIMIT=1 tesseract "$1" "$b" --psm $p lstm.train >"$b.lstmf.log" 2>&1' _ {}
-    ls "$dir"/sim_*.lstmf "$dir"/t2i_*.lstmf >"$dir/train.list"
+      'b=${1%.tif}; case $b in *t2i_*) p=6;; *) p=7;; esac; OMP_THREAD_LIMIT=1 tesseract "$1" "$b" --psm $p lstm.train >"$b.lstmf.log" 2>&1' _ {} ||
+      true
+    # Tesseract now and then rejects a whole file over one page it cannot cut a line from; such
+    # a file is left out (the same seed leaves out the same file).
+    : >"$dir/train.list"
+    for f in "$dir"/sim_*.tif "$dir"/t2i_*.tif; do
+      if [ -s "${f%.tif}.lstmf" ] && ! grep -q "Error during processing" "${f%.tif}.lstmf.log"; then
+        echo "${f%.tif}.lstmf" >>"$dir/train.list"
+      else
+        log "$kind: warning: tesseract made no line file of $f (see ${f%.tif}.lstmf.log): left out"
+      fi
+    done
+    [ -s "$dir/eval.lstmf" ] && ! grep -q "Error during processing" "$dir/eval.lstmf.log" ||
+      die "no held-out line file for $kind (see $dir/eval.lstmf.log)"
     ls "$dir"/eval.lstmf >"$dir/eval.list"
-    [ -s "$dir/eval.lstmf" ] || die "no held-out line file for $kind"
     log "$kind: $(cat "$dir"/sim_*.gt.tsv | wc -l) rendered lines, $(wc -l <"$dir/t2i_text.txt") text2image lines; held out: $(wc -l <"$dir/eval.gt.tsv")"
   done
 }
@@ -119,8 +133,14 @@ run_variant() {
   for lr in $(variant_rates "$v"); do
     attempt=$((attempt + 1))
     rm -f "$dir"/ckpt*
-    log "$kind run $v (attempt $attempt): net $net, learning rate $lr"
-    OMP_THREAD_LIMIT=1 nice -n 5 lstmtraining --traineddata "$ENG" --net_spec "$net" --learning_rate "$lr" \
+    local start=(--net_spec "$net" --learning_rate "$lr")
+    if [ -n "$FROM" ] && [ -f "$FROM/$kind/run$v/ckpt_checkpoint" ] && [ $attempt = 1 ]; then
+      start=(--continue_from "$FROM/$kind/run$v/ckpt_checkpoint")
+      log "$kind run $v: continuing from $FROM/$kind/run$v/ckpt_checkpoint"
+    else
+      log "$kind run $v (attempt $attempt): net $net, learning rate $lr"
+    fi
+    OMP_THREAD_LIMIT=1 nice -n 5 lstmtraining --traineddata "$ENG" "${start[@]}" \
       --model_output "$dir/ckpt" --train_listfile "$data/train.list" --max_iterations 10000000 \
       --target_error_rate 0.0005 >"$dir/train_$attempt.log" 2>&1 &
     local pid=$! last_keep=$SECONDS

@@ -1,9 +1,11 @@
 // grindle-ocr-traindata: line pictures for training the OCR models, made from the simulated
 // game's item text and prepared exactly as the readers prepare them for Tesseract.
 //
-//   grindle-ocr-traindata --kind hover|ground --seed N --lines N --d2data DIR --out PREFIX
+//   grindle-ocr-traindata --kind hover|ground|hover-box --seed N --lines N --d2data DIR --out PREFIX
 //   grindle-ocr-traindata --threshold-tif FILE.tif
 //
+// hover-box writes whole prepared tooltips instead of their lines, to look at (--sample-png N
+// stacks the first N pages into PREFIX.sample.png).
 // Writes PREFIX.tif (one line per page), PREFIX.box (Tesseract's WordStr boxes, one line per
 // page, in that page's coordinates) and PREFIX.gt.tsv (text height and text of each page).
 // "tesseract PREFIX.tif PREFIX --psm 7 lstm.train" turns them into PREFIX.lstmf.
@@ -39,7 +41,7 @@ struct Args {
 
 [[noreturn]] void usage(const char* why) {
   std::cerr << "grindle-ocr-traindata: " << why
-            << "\nusage: grindle-ocr-traindata --kind hover|ground --seed N --lines N --d2data DIR --out PREFIX\n";
+            << "\nusage: grindle-ocr-traindata --kind hover|ground|hover-box --seed N --lines N --d2data DIR --out PREFIX\n";
   std::exit(2);
 }
 
@@ -61,7 +63,7 @@ Args parse(int argc, char** argv) {
       usage(("not a number: " + v).c_str());
     }
   }
-  if (a.kind != "hover" && a.kind != "ground") usage("--kind must be hover or ground");
+  if (a.kind != "hover" && a.kind != "ground" && a.kind != "hover-box") usage("--kind must be hover, ground or hover-box");
   if (a.d2data.empty() || a.out.empty()) usage("--d2data and --out are required");
   if (a.lines <= 0) usage("--lines must be positive");
   return a;
@@ -144,6 +146,15 @@ int main(int argc, char** argv) {
       sim::render::SampleOptions so;
       so.realism.noise_stddev = 0.5 + 2.5 * u(rng);
       so.realism.brightness_jitter = 0.06;
+      if (a.kind == "hover-box") {
+        // Whole tooltips, prepared as the tooltip reader prepares them, one per page.
+        auto s = sim::render::make_tooltip_sample(painter, vocabulary, rng, so);
+        const cv::Mat prepared = ocr::prepare_image(s.image, {.psm = 6});
+        std::string text;
+        for (const auto& l : s.lines) text += (text.empty() ? "" : "|") + l;
+        w.add(prepared, cv::Rect(0, 0, prepared.cols, prepared.rows), text, s.text_height);
+        continue;
+      }
       if (a.kind == "hover") {
         if (u(rng) < 0.04) {
           // Gold amounts: as the gold reader prepares them, and inverted too.
@@ -174,14 +185,19 @@ int main(int argc, char** argv) {
           band &= cv::Rect(0, 0, prepared.cols, prepared.rows);
           const cv::Rect ink = dark_box(prepared, band);
           if (ink.empty()) continue;
-          // The page: the line with what lies around it, as Tesseract cuts a line with padding.
+          // The line's box as Tesseract takes it from a block: the text widened to the row's
+          // ascender and descender lines, which for capitals lie above and below the ink by up
+          // to about their height; the page holds the box with what lies around it.
+          std::uniform_int_distribution<int> up(0, ink.height), down(0, ink.height * 2 / 3), bit(0, 2);
+          const bool row_box = u(rng) < 0.75;
+          const int top = row_box ? up(rng) : bit(rng), bottom = row_box ? down(rng) : bit(rng);
+          cv::Rect box(ink.x - bit(rng), ink.y - top, ink.width + bit(rng), ink.height + top + bottom);
           const int m = 6;
-          cv::Rect page_r(ink.x - m, ink.y - m, ink.width + 2 * m, ink.height + 2 * m);
-          page_r &= cv::Rect(0, 0, prepared.cols, prepared.rows);
-          cv::Mat page(ink.height + 2 * m, ink.width + 2 * m, CV_8UC1, cv::Scalar(255));
-          const cv::Point at(page_r.x - (ink.x - m), page_r.y - (ink.y - m));
-          prepared(page_r).copyTo(page(cv::Rect(at, page_r.size())));
-          w.add(page, cv::Rect(m, m, ink.width, ink.height), s.lines[i], s.text_height);
+          const cv::Rect want(box.x - m, box.y - m, box.width + 2 * m, box.height + 2 * m);
+          const cv::Rect page_r = want & cv::Rect(0, 0, prepared.cols, prepared.rows);
+          cv::Mat page(want.size(), CV_8UC1, cv::Scalar(255));
+          prepared(page_r).copyTo(page(cv::Rect(page_r.x - want.x, page_r.y - want.y, page_r.width, page_r.height)));
+          w.add(page, cv::Rect(box.x - want.x, box.y - want.y, box.width, box.height), s.lines[i], s.text_height);
         }
       } else {
         const auto s = sim::render::make_label_sample(painter, vocabulary, rng, so);
