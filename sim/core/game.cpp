@@ -105,7 +105,14 @@ void Game::render(cv::Mat& frame) {
   retired_.clear();
   update();
   draw_locked(frame);
-  apply_realism(frame, options_.realism, options_.seed, state_.frames_drawn++);
+  apply_blur(frame, options_.realism);
+  draw_sharp_locked(frame);
+  apply_light_and_noise(frame, options_.realism, options_.seed, state_.frames_drawn++);
+}
+
+void Game::draw_sharp_locked(cv::Mat& frame) const {
+  for (const auto& l : layers_)
+    if (l->active(*this)) l->draw_sharp(frame, *this);
 }
 
 cv::Mat Game::frame() {
@@ -119,6 +126,7 @@ cv::Mat Game::clean_frame() {
   update();
   cv::Mat f;
   draw_locked(f);
+  draw_sharp_locked(f);
   return f;
 }
 

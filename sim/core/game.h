@@ -77,6 +77,7 @@ class Game : public WindowContent {
 
  private:
   void draw_locked(cv::Mat& frame) const;
+  void draw_sharp_locked(cv::Mat& frame) const;
   mutable std::recursive_mutex m_;
   GameOptions options_;
   State state_;

@@ -42,9 +42,18 @@ const std::vector<NoiseField>& bank(std::uint64_t seed, double stddev, cv::Size 
 }  // namespace
 
 void apply_realism(cv::Mat& frame, const Realism& r, std::uint64_t seed, std::uint64_t frame_number) {
+  apply_blur(frame, r);
+  apply_light_and_noise(frame, r, seed, frame_number);
+}
+
+void apply_blur(cv::Mat& frame, const Realism& r) {
+  if (frame.empty()) return;
+  if (r.blur_kernel > 1) cv::blur(frame, frame, cv::Size(r.blur_kernel, r.blur_kernel));
+}
+
+void apply_light_and_noise(cv::Mat& frame, const Realism& r, std::uint64_t seed, std::uint64_t frame_number) {
   if (r.is_none() || frame.empty()) return;
   std::mt19937_64 rng(seed * 0x9E3779B97F4A7C15ULL + frame_number + 1);
-  if (r.blur_kernel > 1) cv::blur(frame, frame, cv::Size(r.blur_kernel, r.blur_kernel));
   if (r.brightness_jitter > 0) {
     const double gain = 1.0 + std::uniform_real_distribution<double>(-r.brightness_jitter, r.brightness_jitter)(rng);
     frame.convertTo(frame, CV_8UC3, gain);

@@ -16,7 +16,10 @@ struct Realism {
   bool is_none() const { return brightness_jitter == 0.0 && noise_stddev == 0.0 && blur_kernel <= 1; }
 };
 
-// Applies the realism to `frame` (8-bit BGR) in place.
+// Applies the realism to `frame` (8-bit BGR) in place: the blur, then the brightness and noise.
 void apply_realism(cv::Mat& frame, const Realism& r, std::uint64_t seed, std::uint64_t frame_number);
+// The two steps on their own (text is drawn between them, so it stays sharp).
+void apply_blur(cv::Mat& frame, const Realism& r);
+void apply_light_and_noise(cv::Mat& frame, const Realism& r, std::uint64_t seed, std::uint64_t frame_number);
 
 }  // namespace grindle::sim
