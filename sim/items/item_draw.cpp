@@ -66,7 +66,7 @@ void draw_label(cv::Mat& frame, const std::vector<TextLine>& lines, cv::Point at
   if (hovered) {
     dark_box(frame, box, cv::Scalar(238, 238, 238), 1.0);
   } else {
-    dark_box(frame, box, cv::Scalar(6, 6, 8), 0.88);
+    dark_box(frame, box, cv::Scalar(3, 3, 4), 0.95);
   }
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const int w = text_width(lines[i].text, kLabelTextHeight);

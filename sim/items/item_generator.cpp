@@ -39,7 +39,7 @@ cv::Scalar colour_bgr(TextColour c) {
     case TextColour::green: return {0, 252, 0};
     case TextColour::yellow: return {100, 255, 255};
     case TextColour::gold: return {119, 179, 199};
-    case TextColour::orange: return {0, 150, 255};
+    case TextColour::orange: return {0, 120, 255};
     case TextColour::red: return {60, 60, 255};
   }
   return {255, 255, 255};
