@@ -72,7 +72,7 @@ void draw_label(cv::Mat& frame, const std::vector<TextLine>& lines, cv::Point at
     const int w = text_width(lines[i].text, kLabelTextHeight);
     const cv::Point tl(at.x + (size.width - w) / 2,
                        at.y + kLabelPadY + static_cast<int>(i) * line_pitch(kLabelTextHeight) + 2);
-    put(frame, lines[i].text, tl, kLabelTextHeight, hovered ? cv::Scalar(40, 40, 40) : label_colour(lines[i].colour));
+    put(frame, lines[i].text, tl, kLabelTextHeight, label_colour(lines[i].colour));
   }
 }
 

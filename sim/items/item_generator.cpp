@@ -432,6 +432,12 @@ Item ItemGenerator::make(Kind kind, const std::string& key) {
   auto it = d.by_key.find(key);
   if (it == d.by_key.end()) throw std::invalid_argument("the game data has no item '" + key + "'");
   const idata::ItemRecord& base = *it->second;
+  if (kind == Kind::unique || kind == Kind::set) {
+    // The first unique or set item the game builds on this base.
+    for (const auto& [record, b] : kind == Kind::unique ? d.unique_base : d.set_base)
+      if (b == &base) return named(kind, record);
+    throw std::invalid_argument("no " + std::string(kind_name(kind)) + " item on '" + key + "'");
+  }
   auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(rng_) < p; };
   auto pick = [&](const auto& v) -> decltype(v.front()) {
     return v[std::uniform_int_distribution<std::size_t>(0, v.size() - 1)(rng_)];

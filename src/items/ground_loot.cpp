@@ -135,7 +135,16 @@ std::vector<ItemText> crop_text_clusters(const cv::Mat& image, int margin) {
   std::vector<ItemText> out;
   for (std::size_t ci = 0; ci < ITEM_COLORS().size(); ++ci) {
     const std::string& key = ITEM_COLORS()[ci];
-    const auto [mask, filtered] = misc::color_filter(clean, ranges[ci]);
+    auto [mask, filtered] = misc::color_filter(clean, ranges[ci]);
+    if (key == "white") {
+      // White text at the game's size is thin: most of its pixels are the grey of its
+      // anti-aliased edges. Its extent is the white and grey pixels together; which of the two
+      // it is, the dominance test below tells.
+      const auto [grey_mask, unused_grey] = misc::color_filter(clean, ranges[1]);
+      mask |= grey_mask;
+      filtered = cv::Mat::zeros(clean.size(), clean.type());
+      clean.copyTo(filtered, mask);
+    }
     cv::Mat grey;
     cv::cvtColor(filtered, grey, cv::COLOR_BGR2GRAY);
     if (key == "gray") cv::erode(grey, grey, cv::getStructuringElement(cv::MORPH_RECT, {1, 2}));
@@ -153,14 +162,19 @@ std::vector<ItemText> crop_text_clusters(const cv::Mat& image, int margin) {
       const cv::Mat grey_cut = grey(r);
       double lo = 0, hi = 0;
       cv::minMaxLoc(filtered_cut.reshape(1), &lo, &hi);
-      if (!(lo < 14) || !(static_cast<int>(cv::mean(grey_cut)[0]) < 35)) continue;
+      if (!(lo < 14) || !(static_cast<int>(cv::mean(grey_cut)[0]) < 35)) {
+        logger::debug(fmt::format("crop_text_clusters: {} box at {},{} not on a dark box (min {}, mean {:.1f})", key, r.x, r.y, lo, cv::mean(grey_cut)[0]));
+        continue;
+      }
       // The label's own colour must be the one that dominates the cut of the cleaned frame (the
       // anti-aliased edges of white text are grey, for instance, and must not make a grey label).
       const cv::Mat clean_cut = clean(r);
       std::size_t best = 0;
       double best_mean = -1;
+      std::vector<int> counts(ranges.size(), 0);
       for (std::size_t k = 0; k < ranges.size(); ++k) {
         const auto [m2, f2] = misc::color_filter(clean_cut, ranges[k]);
+        counts[k] = cv::countNonZero(m2);
         cv::Mat g2;
         cv::cvtColor(f2, g2, cv::COLOR_BGR2GRAY);
         const double mean = cv::mean(g2)[0];
@@ -169,7 +183,14 @@ std::vector<ItemText> crop_text_clusters(const cv::Mat& image, int margin) {
           best = k;
         }
       }
-      if (best != ci) continue;
+      // White text is grey at its anti-aliased edges, and thin glyphs are mostly edge: a cut with
+      // white pixels beside its grey ones is a white label (grey labels never reach white).
+      if (ITEM_COLORS()[best] == "gray" && counts[0] * 10 >= counts[1]) best = 0;
+      if (key == "white" && best == 1 && counts[0] * 10 < counts[1]) best = 1;
+      if (best != ci) {
+        logger::debug(fmt::format("crop_text_clusters: {} box at {},{} is mostly {}", key, r.x, r.y, ITEM_COLORS()[best]));
+        continue;
+      }
       ItemText t;
       t.color = key;
       t.quality = quality_of_color(key);
