@@ -56,6 +56,8 @@ struct Case {
   std::vector<Expect> expect;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
 class GroundLabelCases : public ::testing::TestWithParam<Case> {
  protected:
   grindle::sim::testing::Session session_{{.screen = "in_game"}};
