@@ -1,5 +1,8 @@
 #include "input/custom_mouse.h"
 
+#include <mutex>
+#include <set>
+
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -7,7 +10,7 @@
 #include <stdexcept>
 
 #include "core/config.h"
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "screen/template_finder.h"
 #include "screen/screen.h"
 #include "utils/cancel.h"
@@ -200,7 +203,7 @@ void follow(const MovePlan& plan) {
     const platform::Point p0 = m.position();
     const platform::Point p1 = trunc_point(target);
     if (p0 == p1) {
-      clock::sleep(delta);
+      clock::sleep(clock::seconds(delta));
       continue;
     }
     const int steps = std::max(1, static_cast<int>(std::floor(delta * 120)));
@@ -208,7 +211,7 @@ void follow(const MovePlan& plan) {
       threads::check_cancelled();
       const double f = static_cast<double>(i) / steps;
       m.move_to(trunc_point(cv::Point2d(p0.x + (p1.x - p0.x) * f, p0.y + (p1.y - p0.y) * f)));
-      clock::sleep(delta / steps);
+      clock::sleep(clock::seconds(delta / steps));
     }
   }
 }
@@ -225,15 +228,34 @@ void click(platform::Button button) {
   m.release(button);
 }
 
+namespace {
+std::mutex g_held_mutex;
+std::set<platform::Button> g_held;
+}  // namespace
+
 void press(platform::Button button) {
   threads::check_cancelled();
   if (button == platform::Button::left && !_is_clicking_safe()) return;
   platform::get().mouse().press(button);
+  std::lock_guard lk(g_held_mutex);
+  g_held.insert(button);
 }
 
 void release(platform::Button button) {
   threads::check_cancelled();
   platform::get().mouse().release(button);
+  std::lock_guard lk(g_held_mutex);
+  g_held.erase(button);
+}
+
+void release_held() {
+  std::set<platform::Button> held;
+  {
+    std::lock_guard lk(g_held_mutex);
+    held.swap(g_held);
+  }
+  if (held.empty() || !platform::has_backend()) return;
+  for (auto b : held) platform::get().mouse().release(b);
 }
 
 cv::Point get_position() {
