@@ -7,7 +7,7 @@
 
 #include "core/config.h"
 #include "items/ground_loot.h"
-#include "items/ocr.h"
+#include "ocr/ocr.h"
 #include "items/tooltip.h"
 #include "sim/items/item_generator.h"
 #include "sim/items/items_state.h"

@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "items/item_data.h"
+#include "item_data/item_data.h"
 
 namespace grindle::sim::items {
 

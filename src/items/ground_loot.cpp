@@ -10,9 +10,9 @@
 #include <opencv2/imgproc.hpp>
 
 #include "core/config.h"
-#include "core/logger.h"
-#include "items/item_lookup.h"
-#include "items/ocr.h"
+#include "utils/logger.h"
+#include "item_data/item_lookup.h"
+#include "ocr/ocr.h"
 #include "items/stat_lines.h"
 #include "screen/screen.h"
 #include "screen/ui_manager.h"

@@ -12,7 +12,7 @@
 #include <opencv2/core.hpp>
 
 #include "gnip/item_record.h"
-#include "items/item_data.h"
+#include "item_data/item_data.h"
 #include "items/item_quality.h"
 
 namespace grindle::d2r_image {

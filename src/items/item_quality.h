@@ -10,7 +10,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "items/ocr.h"
+#include "ocr/ocr.h"
 
 namespace grindle::d2r_image {
 

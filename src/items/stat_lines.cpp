@@ -9,8 +9,8 @@
 
 #include <fmt/format.h>
 
-#include "core/logger.h"
-#include "items/item_data.h"
+#include "utils/logger.h"
+#include "item_data/item_data.h"
 
 namespace grindle::d2r_image {
 

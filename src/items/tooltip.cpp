@@ -11,8 +11,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "core/config.h"
-#include "core/logger.h"
-#include "items/item_lookup.h"
+#include "utils/logger.h"
+#include "item_data/item_lookup.h"
 #include "items/stat_lines.h"
 #include "screen/template_finder.h"
 #include "utils/clock.h"
@@ -307,7 +307,7 @@ std::pair<std::optional<HoveredItem>, ItemText> get_hovered_item(const cv::Mat& 
   logger::warning(fmt::format("parsed_item ERROR {}\n{}", parsed.error, trace));
   std::error_code ec;
   std::filesystem::create_directories(kInfoFolder, ec);
-  const std::string t = fmt::format("{:.6f}", clock::wall_now());
+  const std::string t = fmt::format("{:.6f}", std::chrono::duration<double>(clock::wall_now().time_since_epoch()).count());
   cv::imwrite(fmt::format("{}/02_{}.png", kInfoFolder, t), text.img);
   std::ofstream log(fmt::format("{}/02_error_log.txt", kInfoFolder), std::ios::app);
   const std::string rule(80, '-');

@@ -14,9 +14,9 @@
 #include <opencv2/core.hpp>
 
 #include "gnip/item_record.h"
-#include "items/item_data.h"
+#include "item_data/item_data.h"
 #include "items/item_quality.h"
-#include "items/ocr.h"
+#include "ocr/ocr.h"
 
 namespace grindle::d2r_image {
 

@@ -10,7 +10,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "items/item_data.h"
+#include "item_data/item_data.h"
 #include "sim/items/item_draw.h"
 #include "sim/items/item_generator.h"
 #include "sim/items/items_state.h"
