@@ -223,6 +223,9 @@ GroundItemList resolve_labels(const std::vector<ItemText>& labels) {
     e.w = l.roi.width;
     e.h = l.roi.height;
     e.text = l.ocr_result ? strip(l.ocr_result->text) : std::string();
+    // OCR gives typographic apostrophes now and then; the game's names use ASCII ones.
+    for (const std::string_view q : {"\u2019", "\u2018"})
+      for (std::size_t pos; (pos = e.text.find(q)) != std::string::npos;) e.text.replace(pos, q.size(), 1, '\'');
     ItemQuality q = l.quality.value_or(quality_of_color(l.color));
     if (q == ItemQuality::Orange) {
       q = e.text.find(" RUNE") != std::string::npos ? ItemQuality::Rune : ItemQuality::Crafted;

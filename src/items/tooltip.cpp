@@ -33,9 +33,17 @@ std::string strip(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
+// OCR gives typographic apostrophes and quotes now and then; the game's names use ASCII ones.
+std::string plain_quotes(std::string s) {
+  for (const auto& [from, to] : {std::pair<std::string_view, char>{"\u2019", '\''}, {"\u2018", '\''},
+                                 {"\u201C", '"'}, {"\u201D", '"'}})
+    for (std::size_t pos; (pos = s.find(from)) != std::string::npos;) s.replace(pos, from.size(), 1, to);
+  return s;
+}
+
 std::vector<std::string> kept_lines(const std::string& text) {
   std::vector<std::string> out;
-  std::istringstream in(text);
+  std::istringstream in(plain_quotes(text));
   std::string line;
   while (std::getline(in, line)) {
     line = strip(line);
