@@ -94,6 +94,7 @@ void Game::update() {
 void Game::draw_locked(cv::Mat& frame) const {
   if (frame.rows != kGameHeight || frame.cols != kGameWidth || frame.type() != CV_8UC3)
     frame.create(kGameHeight, kGameWidth, CV_8UC3);
+  sharp_areas_.clear();
   frame.setTo(cv::Scalar(0, 0, 0));
   if (screen_) screen_->draw(frame, *this);
   for (const auto& l : layers_)
@@ -105,14 +106,13 @@ void Game::render(cv::Mat& frame) {
   retired_.clear();
   update();
   draw_locked(frame);
-  apply_blur(frame, options_.realism);
-  draw_sharp_locked(frame);
-  apply_light_and_noise(frame, options_.realism, options_.seed, state_.frames_drawn++);
+  apply_realism(frame, options_.realism, options_.seed, state_.frames_drawn++, sharp_areas_);
 }
 
-void Game::draw_sharp_locked(cv::Mat& frame) const {
-  for (const auto& l : layers_)
-    if (l->active(*this)) l->draw_sharp(frame, *this);
+void Game::keep_sharp(const cv::Rect& area) const {
+  std::lock_guard lk(m_);
+  const cv::Rect inside = area & cv::Rect(0, 0, kGameWidth, kGameHeight);
+  if (!inside.empty()) sharp_areas_.push_back(inside);
 }
 
 cv::Mat Game::frame() {
@@ -126,7 +126,6 @@ cv::Mat Game::clean_frame() {
   update();
   cv::Mat f;
   draw_locked(f);
-  draw_sharp_locked(f);
   return f;
 }
 

@@ -2,6 +2,7 @@
 // What makes a simulated frame look like a capture rather than a template: brightness jitter,
 // Gaussian noise, a slight blur. Deterministic for a seed and a frame number.
 #include <cstdint>
+#include <vector>
 
 #include <opencv2/core.hpp>
 
@@ -16,10 +17,9 @@ struct Realism {
   bool is_none() const { return brightness_jitter == 0.0 && noise_stddev == 0.0 && blur_kernel <= 1; }
 };
 
-// Applies the realism to `frame` (8-bit BGR) in place: the blur, then the brightness and noise.
-void apply_realism(cv::Mat& frame, const Realism& r, std::uint64_t seed, std::uint64_t frame_number);
-// The two steps on their own (text is drawn between them, so it stays sharp).
-void apply_blur(cv::Mat& frame, const Realism& r);
-void apply_light_and_noise(cv::Mat& frame, const Realism& r, std::uint64_t seed, std::uint64_t frame_number);
+// Applies the realism to `frame` (8-bit BGR) in place.
+// Areas listed in `sharp` (text) are left out of the blur; jitter and noise cover the whole frame.
+void apply_realism(cv::Mat& frame, const Realism& r, std::uint64_t seed, std::uint64_t frame_number,
+                   const std::vector<cv::Rect>& sharp = {});
 
 }  // namespace grindle::sim

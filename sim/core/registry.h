@@ -49,9 +49,6 @@ class Layer {
   virtual bool active(const Game& game) const = 0;
   virtual void update(Game& /*game*/, double /*dt*/) {}
   virtual void draw(cv::Mat& frame, const Game& game) const = 0;
-  // Drawn after the frame's blur and before its brightness jitter and noise: text, which a
-  // capture of the game shows sharp.
-  virtual void draw_sharp(cv::Mat& /*frame*/, const Game& /*game*/) const {}
   // True: consumed; lower layers and the screen do not see it.
   virtual bool on_input(Game& /*game*/, const InputEvent& /*event*/) { return false; }
 };

@@ -4,7 +4,6 @@
 #include <map>
 #include <mutex>
 
-#include <opencv2/freetype.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "sim/forge/keys_common.h"
@@ -14,73 +13,71 @@ namespace grindle::sim::items {
 
 namespace {
 
-cv::freetype::FreeType2& font() {
-  thread_local cv::Ptr<cv::freetype::FreeType2> f = [] {
-    auto p = cv::freetype::createFreeType2();
-    p->loadFontData(forge::font_path(forge::Font::mono), 0);
-    return p;
-  }();
-  return *f;
+const render::ItemTextPainter& painter() {
+  thread_local render::ItemTextPainter p;
+  return p;
 }
 
-int text_width(const std::string& text, int height) {
-  int base = 0;
-  return font().getTextSize(text, height, -1, &base).width;
+render::TooltipStyle tooltip_style() {
+  render::TooltipStyle s;
+  s.min_width = kTooltipMinWidth;
+  s.white = cv::Scalar(255, 255, 255);
+  return s;
 }
 
-int line_pitch(int height) { return height + 3; }
-
-// Text drawn with its cap line at `top` (anti-aliased, blended over what is there).
-void put(cv::Mat& frame, const std::string& text, cv::Point left_top, int height, const cv::Scalar& colour) {
-  // Inconsolata's capitals stand about 0.62 of the pixel size above the baseline.
-  const int baseline = left_top.y + static_cast<int>(height * 0.78);
-  font().putText(frame, text, {left_top.x, baseline}, height, colour, -1, cv::LINE_AA, true);
-}
-
-void dark_box(cv::Mat& frame, const cv::Rect& box, const cv::Scalar& fill, double opacity) {
-  const cv::Rect r = box & cv::Rect(0, 0, frame.cols, frame.rows);
-  if (r.empty()) return;
-  cv::Mat roi = frame(r);
-  cv::Mat solid(roi.size(), roi.type(), fill);
-  cv::addWeighted(solid, opacity, roi, 1.0 - opacity, 0.0, roi);
+void paste(cv::Mat& frame, const cv::Mat& picture, cv::Point at) {
+  const cv::Rect r(at, picture.size());
+  const cv::Rect inside = r & cv::Rect(0, 0, frame.cols, frame.rows);
+  if (inside.empty()) return;
+  picture(cv::Rect(inside.x - r.x, inside.y - r.y, inside.width, inside.height)).copyTo(frame(inside));
 }
 
 }  // namespace
 
-cv::Scalar label_colour(TextColour c) {
-  if (c == TextColour::white) return {215, 215, 215};
-  return colour_bgr(c);
+render::ItemColour render_colour(TextColour c) {
+  switch (c) {
+    case TextColour::white: return render::ItemColour::white;
+    case TextColour::gray: return render::ItemColour::gray;
+    case TextColour::blue: return render::ItemColour::blue;
+    case TextColour::green: return render::ItemColour::green;
+    case TextColour::yellow: return render::ItemColour::yellow;
+    case TextColour::gold: return render::ItemColour::gold;
+    case TextColour::orange: return render::ItemColour::orange;
+    case TextColour::red: return render::ItemColour::red;
+  }
+  return render::ItemColour::white;
 }
-
-cv::Scalar tooltip_colour(TextColour c) { return colour_bgr(c); }
 
 cv::Size label_size(const std::vector<TextLine>& lines) {
-  int w = 0;
-  for (const auto& l : lines) w = std::max(w, text_width(l.text, kLabelTextHeight));
-  return {w + 2 * kLabelPadX, static_cast<int>(lines.size()) * line_pitch(kLabelTextHeight) + 2 * kLabelPadY};
+  int w = 0, h = 0;
+  for (const auto& l : lines) {
+    render::LabelStyle style;
+    style.text_height = kLabelTextHeight;
+    const cv::Size s = painter().label_size(l.text, style);
+    w = std::max(w, s.width);
+    h += s.height;
+  }
+  return {w, h};
 }
 
-void draw_label(cv::Mat& frame, const std::vector<TextLine>& lines, cv::Point at, bool hovered) {
+cv::Rect draw_label(cv::Mat& frame, const std::vector<TextLine>& lines, cv::Point at, bool hovered) {
   const cv::Size size = label_size(lines);
-  const cv::Rect box(at, size);
-  if (hovered) {
-    dark_box(frame, box, cv::Scalar(238, 238, 238), 1.0);
-  } else {
-    dark_box(frame, box, cv::Scalar(3, 3, 4), 0.95);
+  render::LabelStyle style;
+  style.text_height = kLabelTextHeight;
+  if (hovered) style.box = cv::Scalar(248, 248, 248);  // the label under the cursor lights up
+  int y = at.y;
+  for (const auto& l : lines) {
+    const cv::Mat box = painter().label(l.text, render_colour(l.colour), style);
+    paste(frame, box, {at.x + (size.width - box.cols) / 2, y});
+    y += box.rows;
   }
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const int w = text_width(lines[i].text, kLabelTextHeight);
-    const cv::Point tl(at.x + (size.width - w) / 2,
-                       at.y + kLabelPadY + static_cast<int>(i) * line_pitch(kLabelTextHeight) + 2);
-    put(frame, lines[i].text, tl, kLabelTextHeight, label_colour(lines[i].colour));
-  }
+  return cv::Rect(at, size) & cv::Rect(0, 0, frame.cols, frame.rows);
 }
 
 cv::Size tooltip_size(const std::vector<TextLine>& lines) {
-  int w = 0;
-  for (const auto& l : lines) w = std::max(w, text_width(l.text, kTooltipTextHeight));
-  return {std::max(kTooltipMinWidth, w + 2 * kTooltipPad),
-          static_cast<int>(lines.size()) * (kTooltipTextHeight + 5) + 2 * kTooltipPad - 4};
+  std::vector<render::TextLine> r;
+  for (const auto& l : lines) r.push_back({l.text, render_colour(l.colour)});
+  return painter().tooltip_size(r, tooltip_style());
 }
 
 cv::Rect tooltip_rect(const std::vector<TextLine>& lines, const cv::Rect& item_rect, cv::Size frame) {
@@ -92,14 +89,14 @@ cv::Rect tooltip_rect(const std::vector<TextLine>& lines, const cv::Rect& item_r
   return {x, std::max(0, y), s.width, s.height};
 }
 
-void draw_tooltip(cv::Mat& frame, const std::vector<TextLine>& lines, const cv::Rect& box) {
-  dark_box(frame, box, cv::Scalar(3, 3, 4), 0.94);
-  cv::rectangle(frame, box, cv::Scalar(46, 46, 50), 1);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const int w = text_width(lines[i].text, kTooltipTextHeight);
-    const cv::Point tl(box.x + (box.width - w) / 2, box.y + kTooltipPad + static_cast<int>(i) * (kTooltipTextHeight + 5));
-    put(frame, lines[i].text, tl, kTooltipTextHeight, tooltip_colour(lines[i].colour));
-  }
+cv::Rect draw_tooltip(cv::Mat& frame, const std::vector<TextLine>& lines, const cv::Rect& box) {
+  std::vector<render::TextLine> r;
+  for (const auto& l : lines) r.push_back({l.text, render_colour(l.colour)});
+  cv::Mat picture = painter().tooltip(r, tooltip_style());
+  // The box's thin edge sets it off from the panel behind it.
+  cv::rectangle(picture, {0, 0}, {picture.cols - 1, picture.rows - 1}, cv::Scalar(46, 46, 50), 1);
+  paste(frame, picture, box.tl());
+  return cv::Rect(box.tl(), picture.size()) & cv::Rect(0, 0, frame.cols, frame.rows);
 }
 
 void draw_icon(cv::Mat& frame, const Item& item, const cv::Rect& where, std::uint64_t seed) {

@@ -31,20 +31,6 @@ const char* colour_name(TextColour c) {
   return "white";
 }
 
-cv::Scalar colour_bgr(TextColour c) {
-  switch (c) {
-    case TextColour::white: return {255, 255, 255};
-    case TextColour::gray: return {150, 150, 150};
-    case TextColour::blue: return {255, 110, 110};
-    case TextColour::green: return {0, 252, 0};
-    case TextColour::yellow: return {100, 255, 255};
-    case TextColour::gold: return {119, 179, 199};
-    case TextColour::orange: return {0, 120, 255};
-    case TextColour::red: return {60, 60, 255};
-  }
-  return {255, 255, 255};
-}
-
 const char* kind_name(Kind k) {
   switch (k) {
     case Kind::normal: return "normal";
@@ -695,6 +681,8 @@ void ItemGenerator::finish(Item& item) {
     const int max_dur = dur(rng_);
     header_stat("Durability: {:d} of {:d}", {std::uniform_int_distribution<int>(1, max_dur)(rng_), max_dur});
     header_stat("Required Level: {:d}", {lvl(rng_)});
+  } else if (base) {
+    header_stat("Required Level: {:d}", {std::uniform_int_distribution<int>(1, 70)(rng_)});
   }
   const bool shows_props = item.identified || item.kind == Kind::runeword;
   if (shows_props) {

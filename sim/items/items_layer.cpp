@@ -75,34 +75,32 @@ class ItemsLayer : public Layer {
       const cv::Rect r(e.pos.x - 12, e.pos.y - 8, 24, 16);
       if (!covered(v, r)) draw_icon(frame, e.item, r, g.options().seed);
     }
+    const InventoryEntry* h = v && v->inventory_open ? hovered_item(g, *s) : nullptr;
     if (v && v->inventory_open) {
-      const InventoryEntry* h = hovered_item(g, *s);
       for (const auto& e : s->inventory) {
         const cv::Rect r = inventory_rect(e.slot, e.item.size);
         if (h == &e) cv::rectangle(frame, r, cv::Scalar(60, 70, 40), cv::FILLED);  // the hovered slots light up
         draw_icon(frame, e.item, r, g.options().seed);
       }
     }
-  }
-
-  void draw_sharp(cv::Mat& frame, const Game& g) const override {
-    const ItemsState* s = g.state().find<ItemsState>();
-    if (!s) return;
-    const InGameView* v = g.state().find<InGameView>();
+    // Text: labels and the tooltip, kept out of the frame's blur.
     if (labels_shown(g, *s)) {
       const cv::Point c = cursor_of(g);
       for (const auto& [id, box] : label_boxes(*s)) {
         if (covered(v, box)) continue;
         auto it = std::find_if(s->ground.begin(), s->ground.end(), [&](const GroundEntry& e) { return e.id == id; });
-        draw_label(frame, it->item.label, box.tl(), box.contains(c));
+        g.keep_sharp(draw_label(frame, it->item.label, box.tl(), box.contains(c)));
       }
     }
-    if (v && v->inventory_open) {
-      if (const InventoryEntry* h = hovered_item(g, *s)) {
-        const cv::Rect item = inventory_rect(h->slot, h->item.size);
-        const cv::Rect box = tooltip_rect(h->item.tooltip, item, frame.size());
-        draw_tooltip(frame, h->item.tooltip, box);
-        if (pictures::has("TO_TOOLTIP")) pictures::draw(frame, "TO_TOOLTIP", item.tl());
+    if (h) {
+      const cv::Rect item = inventory_rect(h->slot, h->item.size);
+      const cv::Rect box = tooltip_rect(h->item.tooltip, item, frame.size());
+      g.keep_sharp(draw_tooltip(frame, h->item.tooltip, box));
+      if (pictures::has("TO_TOOLTIP")) {
+        // The mark on the hovered slot is part of the tooltip's drawing, as sharp as its text.
+        const cv::Mat& mark = pictures::get("TO_TOOLTIP");
+        pictures::draw(frame, mark, item.tl());
+        g.keep_sharp(cv::Rect(item.tl(), mark.size()));
       }
     }
   }

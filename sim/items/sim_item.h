@@ -13,8 +13,6 @@ namespace grindle::sim::items {
 // The colours the game writes item text in.
 enum class TextColour { white, gray, blue, green, yellow, gold, orange, red };
 const char* colour_name(TextColour c);
-// BGR of the colour at full brightness.
-cv::Scalar colour_bgr(TextColour c);
 
 // What kind of item it is (the generator's choice).
 enum class Kind {

@@ -287,14 +287,23 @@ std::pair<ItemText, std::optional<std::string>> crop_item_tooltip(const cv::Mat&
     double lo = 0, hi = 0;
     cv::minMaxLoc(box.reshape(1), &lo, &hi);
     if (!(lo < 14)) continue;
-    if (!(hi > 250) && cv::countNonZero(misc::color_filter(box, orange).first) == 0) continue;
+    if (!(hi > 250) && cv::countNonZero(misc::color_filter(box, orange).first) == 0) {
+      logger::debug(fmt::format("crop_item_tooltip: box {}x{} at {},{} has no bright text", r.width, r.height, r.x, r.y));
+      continue;
+    }
     const bool by_right = overlaps(cv::Rect(r.x, r.y, r.width, r.height + 80), right);
     const bool by_left = overlaps(cv::Rect(r.x, r.y, r.width, r.height + 60), left);
-    if (!by_right && !by_left) continue;
+    if (!by_right && !by_left) {
+      logger::debug(fmt::format("crop_item_tooltip: box {}x{} at {},{} is beside no inventory", r.width, r.height, r.x, r.y));
+      continue;
+    }
     const int footer_top = std::min(r.y + r.height, 700);
     const cv::Rect footer(r.x, footer_top, r.width, image.rows - footer_top);
     const auto match = template_finder::search("TO_TOOLTIP", image, {.threshold = 0.8, .roi = footer});
-    if (!match.valid) continue;
+    if (!match.valid) {
+      logger::debug(fmt::format("crop_item_tooltip: box {}x{} at {},{} has no slot mark below it", r.width, r.height, r.x, r.y));
+      continue;
+    }
     ItemText t;
     t.roi = r;
     t.img = box.clone();

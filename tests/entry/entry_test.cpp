@@ -352,7 +352,7 @@ TEST_F(EntryConfig, ConfigurationFaultStopsWithCodeOneAfterTheTenSecondPause) {
   std::ostringstream out;
   const auto start = clock::now();
   EXPECT_EQ(run(rec.actions(), in, out), 1);
-  EXPECT_DOUBLE_EQ(clock::Duration(clock::now() - start).count(), 10);
+  EXPECT_DOUBLE_EQ((clock::now() - start).count(), 10);
   EXPECT_EQ(out.str().find("Press Enter"), std::string::npos) << out.str();
   const std::string log = log_text();
   const auto key = log.find("Invalid hotkey in section 'advanced_options', key 'graphic_debugger_key'");

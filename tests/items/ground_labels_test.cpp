@@ -37,8 +37,7 @@ cv::Mat small_frame(const std::vector<Label>& labels, cv::Size size = {460, 160}
   rng.fill(f, cv::RNG::UNIFORM, cv::Scalar(30, 42, 50), cv::Scalar(52, 66, 78));
   cv::blur(f, f, {5, 5});
   for (const auto& l : labels) si::draw_label(f, l.lines, l.at, false);
-  grindle::sim::apply_light_and_noise(f, grindle::sim::Realism{}, 3, 1);
-  return f;
+  return grindle::sim::render::as_captured(f, grindle::sim::Realism{}, 3, 1);
 }
 
 struct Expect {

@@ -239,6 +239,7 @@ TEST_F(TooltipFrames, ParseFailureIsLoggedAndSaved) {
   si::Item odd = gen_.make(si::Kind::normal, "cap");
   odd.tooltip = {{"NO SUCH UNIQUE NAME", si::TextColour::gold},
                  {"CAP", si::TextColour::gold},
+                 {"DEFENSE: 3", si::TextColour::white},
                  {"+1 TO LIGHT RADIUS", si::TextColour::blue}};
   const auto [h, text] = d::get_hovered_item(hover(odd));
   EXPECT_FALSE(h);
