@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "items/ground_loot.h"
+#include "items/loot_overlay.h"
 #include "items_workdir.h"
 #include "sim/items/item_draw.h"
 #include "sim/items/item_generator.h"
@@ -187,7 +189,12 @@ TEST_F(GroundLabels, SimulatedGroundWithOverlappingLabels) {
   const auto boxes = si::label_boxes(g.state().get<si::ItemsState>());
   for (std::size_t i = 0; i < boxes.size(); ++i)
     for (std::size_t j = i + 1; j < boxes.size(); ++j) EXPECT_EQ((boxes[i].second & boxes[j].second).area(), 0);
-  const auto found = d::get_ground_loot(g.frame());
+  const cv::Mat frame = g.frame();
+  const auto found = d::get_ground_loot(frame);
+  // For a person to look at: the frame, and the frame with what the reader returned beside each
+  // label (in the test's working folder).
+  cv::imwrite("ground_labels.png", frame);
+  cv::imwrite("ground_labels_read.png", d::draw_ground_loot(frame, found));
   std::multiset<std::string> names;
   for (const auto& item : found.items) names.insert(item.Name);
   EXPECT_EQ(names, (std::multiset<std::string>{"Cap", "EL RUNE", "777 GOLD", "Short Sword", "Hsarus' Iron Fist"}));
