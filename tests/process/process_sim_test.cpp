@@ -120,8 +120,8 @@ TEST_F(ProcessSimTest, KillGameEndsTheGameAndTheErrorReporter) {
 
 TEST_F(ProcessSimTest, KillGameLeavesAnotherProgramCalledLikeTheGame) {
   start_session({});
-  const auto stranger = desktop().add_process("D2R.exe");
   ASSERT_TRUE(desktop().start(std::string(kInstall) + "/D2R.exe", {}, kInstall));
+  const auto stranger = desktop().add_process("D2R.exe");
   ASSERT_TRUE(desktop().find_window("Diablo II: Resurrected"));
   EXPECT_TRUE(kill_game());
   EXPECT_FALSE(desktop().find_window("Diablo II: Resurrected"));
