@@ -17,7 +17,7 @@
 #include "core/ini.h"
 #include "utils/logger.h"
 #include "utils/version.h"
-#include "messages/messenger.h"
+#include "messages/message_queue.h"
 #include "platform/factory/factory.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -175,10 +175,7 @@ Actions default_actions() {
   a.restore_settings_from_backup = unavailable("Restore D2R settings from backup");
   a.backup_settings = unavailable("Backup D2R current settings");
   a.adjust_settings = unavailable("Adjust D2R settings");
-  a.notify = [](const std::string& msg) {
-    messages::Messenger messenger;
-    if (messenger.enabled()) messenger.send_message(msg);
-  };
+  a.notify = [](const std::string& msg) { messages::notifications().send_message(msg); };
   return a;
 }
 
