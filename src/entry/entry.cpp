@@ -14,6 +14,7 @@
 
 #include "entry/action_runner.h"
 #include "core/config_convert.h"
+#include "core/process.h"
 #include "core/ini.h"
 #include "utils/logger.h"
 #include "utils/version.h"
@@ -380,6 +381,17 @@ std::string instance_lock_path() { return "log/grindle.lock"; }
 int run_program(const Actions& actions, std::istream& in, std::ostream& out) {
   read_environment(std::getenv("RUN_ENV"));
   set_before_exit(actions.before_exit);
+  // The planned ends of a run (play-time limits, a full stash) end the game first, then come here:
+  // the same clean-up as every other exit path.
+  process::set_exit_function([](int code) {
+    std::function<void()> before_exit;
+    {
+      std::lock_guard lk(exit_mutex());
+      before_exit = program_before_exit();
+    }
+    run_clean_up(before_exit);
+    end_process(code);
+  });
   // Before any thread starts: every thread inherits the blocked signals.
   platform::on_stop_request(on_stop_request);
   std::error_code ec;
