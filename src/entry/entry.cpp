@@ -190,6 +190,11 @@ std::function<void()>& program_before_exit() {
   return f;
 }
 
+std::function<void()> installed_before_exit() {
+  std::lock_guard lk(exit_mutex());
+  return program_before_exit();
+}
+
 void run_clean_up(const std::function<void()>& before_exit) {
   if (!before_exit) return;
   try {
@@ -218,13 +223,8 @@ void on_exit(const std::function<void()>& before_exit) {
 }
 
 void on_stop_request(int signal_number) {
-  std::function<void()> before_exit;
-  {
-    std::lock_guard lk(exit_mutex());
-    before_exit = program_before_exit();
-  }
   logger::info(fmt::format("Stopping: {} received", platform::signal_name(signal_number)));
-  run_clean_up(before_exit);
+  run_clean_up(installed_before_exit());
   end_process(128 + signal_number);
 }
 
@@ -242,12 +242,7 @@ int configuration_stop_code(const std::string& message) {
 
 void configuration_stop(const std::string& message) {
   configuration_stop_code(message);
-  std::function<void()> before_exit;
-  {
-    std::lock_guard lk(exit_mutex());
-    before_exit = program_before_exit();
-  }
-  run_clean_up(before_exit);
+  run_clean_up(installed_before_exit());
   end_process(1);
 }
 
@@ -384,12 +379,7 @@ int run_program(const Actions& actions, std::istream& in, std::ostream& out) {
   // The planned ends of a run (play-time limits, a full stash) end the game first, then come here:
   // the same clean-up as every other exit path.
   process::set_exit_function([](int code) {
-    std::function<void()> before_exit;
-    {
-      std::lock_guard lk(exit_mutex());
-      before_exit = program_before_exit();
-    }
-    run_clean_up(before_exit);
+    run_clean_up(installed_before_exit());
     end_process(code);
   });
   // Before any thread starts: every thread inherits the blocked signals.
