@@ -107,10 +107,11 @@ struct GoldDigits {
   cv::Mat make(const std::string& digits, int height, std::mt19937_64& rng) {
     int base = 0;
     const cv::Size ts = sans->getTextSize(digits, height, -1, &base);
-    cv::Mat img(ts.height + height, ts.width + height, CV_8UC3, cv::Scalar(12, 14, 16));
+    std::uniform_int_distribution<int> margin(height / 4, height);
+    const int mx = margin(rng), my = margin(rng);
+    cv::Mat img(ts.height + 2 * my, ts.width + 2 * mx, CV_8UC3, cv::Scalar(12, 14, 16));
     const int v = std::uniform_int_distribution<int>(170, 225)(rng);
-    sans->putText(img, digits, cv::Point(height / 2, height / 2 + ts.height), height, cv::Scalar(v, v, v), -1,
-                  cv::LINE_AA, true);
+    sans->putText(img, digits, cv::Point(mx, my + ts.height), height, cv::Scalar(v, v, v), -1, cv::LINE_AA, true);
     return sim::render::as_captured(img, sim::Realism{}, rng(), 0);
   }
 };
@@ -156,18 +157,15 @@ int main(int argc, char** argv) {
         continue;
       }
       if (a.kind == "hover") {
-        if (u(rng) < 0.04) {
-          // Gold amounts: as the gold reader prepares them, and inverted too.
+        if (u(rng) < 0.08) {
+          // Gold amounts: as the gold reader prepares them (light digits on black), and
+          // inverted too. It reads them as a raw line, so the line is the whole picture.
           const std::string digits = vocabulary.number(rng);
           const int h = std::uniform_int_distribution<int>(14, 24)(rng);
           const cv::Mat prepared = ocr::prepare_image(
               gold.make(digits, h, rng), {.psm = 13, .scale = 1.2, .crop_pad = false, .invert = u(rng) < 0.5,
                                           .threshold = 76});
-          cv::Mat nz;
-          const bool light_on_dark = cv::mean(prepared)[0] < 128;
-          cv::findNonZero(light_on_dark ? prepared > 128 : prepared < 128, nz);
-          if (nz.empty()) continue;
-          w.add(prepared, cv::boundingRect(nz), digits, h);
+          w.add(prepared, cv::Rect(0, 0, prepared.cols, prepared.rows), digits, h);
           continue;
         }
         auto s = sim::render::make_tooltip_sample(painter, vocabulary, rng, so);
