@@ -211,7 +211,7 @@ phase_select() {
       candidates+=($(shopt -s nullglob; for f in "$run"/final.checkpoint; do echo "$f"; done
                      printf '%s\n' "$run"/it*.checkpoint | grep -v '\*' | sort | tail -3
                      for f in "$run"/ckpt_[0-9]*.checkpoint; do b=${f##*/ckpt_}; echo "${b%%_*} $f"; done |
-                       sort -g | head -2 | cut -d' ' -f2))
+                       sort -g | awk 'NR <= 2 {print $2}'))
     done
     [ ${#candidates[@]} -gt 0 ] || die "no checkpoints for $kind"
     printf '%s\n' "${candidates[@]}" | sort -u |

@@ -1,10 +1,12 @@
 // Game-like text with the look of a capture of the simulated game (brightness jitter, noise and
-// blur of its frames) read back exactly with each reader's settings.
+// blur of its frames; item labels, which the game keeps sharp, without the blur) read back
+// exactly with each reader's settings.
 #include <gtest/gtest.h>
 
 #include "ocr/ocr.h"
 #include "ocr_text_images.h"
 #include "sim/core/realism.h"
+#include "sim/render/item_text.h"
 
 namespace grindle::ocr {
 namespace {
@@ -32,6 +34,12 @@ cv::Mat captured(cv::Mat img, std::uint64_t frame) {
   return img;
 }
 
+// As it shows item labels: the game keeps item text out of the blur (a capture of the game shows
+// it sharp), so they get the realism's jitter and noise only.
+cv::Mat captured_label(const cv::Mat& img, std::uint64_t frame) {
+  return sim::render::as_captured(img, sim::Realism{}, 7, frame);
+}
+
 class OcrCapture : public ::testing::TestWithParam<std::uint64_t> {
  protected:
   void SetUp() override { testing::link_ocr_assets(); }
@@ -52,7 +60,7 @@ TEST_P(OcrCapture, TooltipLabelsAndGoldAreReadBackExactly) {
   const std::vector<std::pair<std::string, cv::Scalar>> labels = {
       {"JAH RUNE", cv::Scalar(0, 165, 255)}, {"SHAKO", kGoldText}, {"TOWER SHIELD", kWhite}};
   std::vector<cv::Mat> images;
-  for (const auto& [text, colour] : labels) images.push_back(captured(ground_label(text, colour), frame));
+  for (const auto& [text, colour] : labels) images.push_back(captured_label(ground_label(text, colour), frame));
   const auto l = image_to_text(images, kLabel);
   ASSERT_EQ(l.size(), labels.size());
   for (size_t i = 0; i < labels.size(); ++i) EXPECT_EQ(l[i].text, labels[i].first) << "original: " << l[i].original_text;
