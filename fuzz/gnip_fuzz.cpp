@@ -2,7 +2,7 @@
 // preparation, validation, compilation, loading into a rule set, and the three questions.
 // A rule may be refused (GNipError); anything else escaping, a crash, a hang, a sanitizer
 // report or an answer that differs between the indexed and the plain walk is a fault.
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "gnip/lexer.h"
 #include "gnip/rules.h"
 

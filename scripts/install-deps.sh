@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   build-essential cmake ninja-build pkg-config ccache git clang lld libclang-rt-14-dev
+  # the layering check (scripts/check_layers.py)
+  python3
   # libraries
   libopencv-dev libopencv-contrib-dev
   libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng

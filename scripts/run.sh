@@ -4,4 +4,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
-exec "$BUILD_DIR/src/core/grindle" "$@"
+exec "$BUILD_DIR/src/entry/grindle" "$@"

@@ -1,6 +1,6 @@
 // Rule loading, the keep and pickup questions over a real-world-sized rule set, and name lookup.
 #include "gnip/rules.h"
-#include "items/item_lookup.h"
+#include "item_data/item_lookup.h"
 #include "rule_corpus.h"
 #include "tools/nip/item_json.h"
 

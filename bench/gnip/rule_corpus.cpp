@@ -1,7 +1,7 @@
 #include "rule_corpus.h"
 
 #include "gnip/aliases.h"
-#include "items/item_data.h"
+#include "item_data/item_data.h"
 
 #include <random>
 

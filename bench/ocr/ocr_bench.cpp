@@ -12,8 +12,8 @@
 
 #include <tesseract/baseapi.h>
 
-#include "items/ocr.h"
-#include "items/ocr_prepare.h"
+#include "ocr/ocr.h"
+#include "ocr/ocr_prepare.h"
 #include "ocr_text_images.h"
 
 namespace {

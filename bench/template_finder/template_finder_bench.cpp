@@ -11,7 +11,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "core/config.h"
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "screen/template_finder.h"
 #include "screen/ui_manager.h"
 #include "sim/core/realism.h"

@@ -9,7 +9,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "platform/keys.h"
 
 namespace grindle::sim {
@@ -32,17 +32,8 @@ std::string base_name(const std::string& path) {
 
 Desktop::Desktop(platform::Rect bounds) : bounds_(bounds), cursor_{bounds.x + bounds.width / 2, bounds.y + bounds.height / 2} {}
 
-Desktop::~Desktop() {
-  {
-    std::lock_guard lk(hk_m_);
-    hk_stop_ = true;
-  }
-  hk_cv_.notify_all();
-  if (hk_thread_) {
-    threads::kill_thread(*hk_thread_);
-    hk_thread_->join();
-  }
-}
+// The hotkey thread goes first (its object stops and joins it): it uses the other members.
+Desktop::~Desktop() { hk_thread_.reset(); }
 
 // ---- windows ----
 
@@ -181,7 +172,7 @@ void Desktop::register_program(const std::string& image_name, Launcher launcher)
 
 bool Desktop::start(const std::string& executable, const std::vector<std::string>& arguments,
                     const std::string& working_directory) {
-  StartRecord rec{executable, arguments, working_directory, clock::now()};
+  StartRecord rec{executable, arguments, working_directory, clock::to_seconds(clock::now())};
   Launcher launcher;
   {
     std::lock_guard lk(m_);
@@ -217,7 +208,7 @@ platform::Point Desktop::cursor() const {
 }
 
 void Desktop::record(InputEvent e) {
-  e.time = clock::now();
+  e.time = clock::to_seconds(clock::now());
   std::lock_guard lk(m_);
   e.pos = cursor_;
   events_.push_back(e);
@@ -250,7 +241,7 @@ void Desktop::move_cursor(platform::Point p) {
   e.kind = InputEvent::Kind::mouse_move;
   record(e);
   e.pos = p;
-  e.time = clock::now();
+  e.time = clock::to_seconds(clock::now());
   deliver(e, false);
 }
 
@@ -267,7 +258,7 @@ void Desktop::button(platform::Button b, bool down) {
   e.button = b;
   record(e);
   e.pos = cursor();
-  e.time = clock::now();
+  e.time = clock::to_seconds(clock::now());
   deliver(e, false);
 }
 
@@ -277,7 +268,7 @@ void Desktop::wheel(int notches) {
   e.notches = notches;
   record(e);
   e.pos = cursor();
-  e.time = clock::now();
+  e.time = clock::to_seconds(clock::now());
   deliver(e, false);
 }
 
@@ -294,7 +285,7 @@ void Desktop::key(const std::string& k, bool down) {
   e.key = k;
   record(e);
   e.pos = cursor();
-  e.time = clock::now();
+  e.time = clock::to_seconds(clock::now());
   deliver(e, true);
 }
 
@@ -304,7 +295,7 @@ void Desktop::text(const std::string& utf8_char) {
   e.text = utf8_char;
   record(e);
   e.pos = cursor();
-  e.time = clock::now();
+  e.time = clock::to_seconds(clock::now());
   deliver(e, true);
 }
 
@@ -401,8 +392,7 @@ void Desktop::hotkey_loop() {
     std::function<void()> cb;
     {
       std::unique_lock lk(hk_m_);
-      hk_cv_.wait(lk, [&] { return hk_stop_ || !hk_queue_.empty(); });
-      if (hk_stop_) return;
+      hk_cv_.wait(lk, [&] { return !hk_queue_.empty(); });  // ends with ThreadCancelled on a stop
       cb = std::move(hk_queue_.front());
       hk_queue_.pop_front();
       ++hk_running_;
@@ -439,7 +429,7 @@ bool Desktop::capture(const platform::Rect& rect, platform::ImageBGRA& out) {
     std::lock_guard lk(m_);
     delay = capture_delay_;
   }
-  if (delay > 0) clock::sleep(delay);
+  if (delay > 0) clock::sleep(clock::seconds(delay));
   out.resize(rect.width, rect.height);
   cv::Mat dst(rect.height, rect.width, CV_8UC4, out.pixels.data(), static_cast<std::size_t>(out.stride));
   dst.setTo(cv::Scalar(0, 0, 0, 255));
@@ -465,7 +455,7 @@ bool Desktop::capture(const platform::Rect& rect, platform::ImageBGRA& out) {
   }
   std::lock_guard lk(m_);
   if (record_count_) {
-    recorded_.push_back(RecordedFrame{clock::now(), rect, dst.clone()});
+    recorded_.push_back(RecordedFrame{clock::to_seconds(clock::now()), rect, dst.clone()});
     while (recorded_.size() > record_count_) recorded_.pop_front();
   }
   return true;

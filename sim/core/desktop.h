@@ -177,7 +177,6 @@ class Desktop {
   clock::Condition hk_cv_;
   std::deque<std::function<void()>> hk_queue_;
   int hk_running_ = 0;
-  bool hk_stop_ = false;
   std::unique_ptr<threads::CancellableThread> hk_thread_;
 };
 

@@ -41,7 +41,7 @@ Game::Game(GameOptions options, const Registry& registry) : options_(std::move(o
   factories_ = registry.screens();
   for (const auto& [name, make] : registry.layers()) layers_.push_back(make());
   std::stable_sort(layers_.begin(), layers_.end(), [](const auto& a, const auto& b) { return a->z() < b->z(); });
-  state_.time = clock::now();
+  state_.time = clock::to_seconds(clock::now());
   if (options_.start_screen.empty()) options_.start_screen = registry.start_screen();
   set_screen(options_.start_screen);
 }
@@ -82,7 +82,7 @@ std::vector<std::string> Game::screen_names() const {
 
 void Game::update() {
   std::lock_guard lk(m_);
-  const double now = clock::now();
+  const double now = clock::to_seconds(clock::now());
   const double dt = now - state_.time;
   if (dt <= 0) return;
   state_.time = now;

@@ -24,7 +24,7 @@ int usage() {
 
 sim::InputEvent to_event(const x11::ViewerEvent& v) {
   sim::InputEvent e;
-  e.time = grindle::clock::now();
+  e.time = grindle::clock::to_seconds(grindle::clock::now());
   e.pos = v.pos;
   switch (v.kind) {
     case x11::ViewerEvent::Kind::key_down: e.kind = sim::InputEvent::Kind::key_down; break;
@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
     x11::Viewer viewer("Diablo II: Resurrected", sim::kGameWidth, sim::kGameHeight);
     grindle::platform::ImageBGRA out;
     out.resize(sim::kGameWidth, sim::kGameHeight);
-    const double period = 1.0 / fps;
-    double next_frame = grindle::clock::now();
+    const grindle::clock::Duration period = grindle::clock::seconds(1.0 / fps);
+    grindle::clock::TimePoint next_frame = grindle::clock::now();
     while (true) {
       for (const auto& v : viewer.poll()) {
         if (v.kind == x11::ViewerEvent::Kind::closed) return 0;
@@ -84,8 +84,8 @@ int main(int argc, char** argv) {
         next_frame += period;
         if (next_frame < grindle::clock::now()) next_frame = grindle::clock::now() + period;
       }
-      const double left = next_frame - grindle::clock::now();
-      viewer.wait(left > 0 ? static_cast<int>(left * 1000) + 1 : 0);
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next_frame - grindle::clock::now());
+      viewer.wait(left.count() > 0 ? static_cast<int>(left.count()) + 1 : 0);
     }
   } catch (const std::exception& e) {
     std::cerr << "grindle-sim: " << e.what() << "\n";

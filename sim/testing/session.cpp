@@ -66,7 +66,7 @@ Game& Session::start_game() {
 
 void Session::move_window(platform::Point origin) { desktop_->move_window(game().window(), origin); }
 
-void Session::advance(double seconds) { clock::sleep(seconds); }
+void Session::advance(clock::Duration d) { clock::sleep(d); }
 
 std::vector<InputEvent> Session::events_of(InputEvent::Kind kind) const {
   std::vector<InputEvent> out;

@@ -61,7 +61,7 @@ class Session {
   void move_window(platform::Point client_origin);
 
   // Advances the clock (virtual: instantly; other threads run as they would).
-  void advance(double seconds);
+  void advance(clock::Duration d);
 
   // Recorded input.
   std::vector<InputEvent> events() const { return desktop_->events(); }

@@ -12,7 +12,7 @@
 
 #include "core/config_convert.h"
 #include "core/ini.h"
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "utils/clock.h"
 #include "utils/threads.h"
 
@@ -590,7 +590,7 @@ void fatal(const std::string& message) {
   logger::error(message);
   logger::error("Closing in 10 seconds..");
   try {
-    clock::sleep(10);
+    clock::sleep(10s);
   } catch (const threads::ThreadCancelled&) {
     // A stop request for this thread must not turn a fatal stop into a quiet thread end: the
     // program would go on with a configuration it could not read.

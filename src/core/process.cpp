@@ -7,7 +7,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "platform/platform.h"
 #include "utils/cancel.h"
 #include "utils/clock.h"
@@ -52,17 +52,17 @@ bool process_exists(const std::string& process_name) { return platform::get().pr
 
 bool kill_game(const Bounds& bounds) {
   auto& processes = platform::get().processes();
-  const double start = clock::now();
+  const auto start = clock::now();
   while (processes.exists(kGameImage)) {
-    if (clock::now() - start >= bounds.kill_seconds) {
+    if (clock::now() - start >= bounds.kill_timeout) {
       logger::error(fmt::format("kill_game: {} is still running after {:.0f} s, giving up", kGameImage,
-                                bounds.kill_seconds));
+                                bounds.kill_timeout.count()));
       return false;
     }
     const int reporters = processes.terminate(kErrorReporterImage);
     const int games = processes.terminate(kGameImage);
     logger::debug(fmt::format("kill_game: ended {} error reporter and {} game processes", reporters, games));
-    wait(1.0, 1.5);
+    wait(1.0s, 1.5s);
   }
   return true;
 }
@@ -102,7 +102,7 @@ bool restart_game(const std::string& d2r_path, const std::string& launch_options
   const auto& send_key = ui.send_key;
 
   if (!kill_game(bounds)) return false;  // a second game would not start beside it
-  wait(1.0, 1.5);
+  wait(1.0s, 1.5s);
 
   std::string executable = d2r_path;
   if (!executable.empty() && executable.back() != '/' && executable.back() != '\\') executable += '/';
@@ -112,21 +112,21 @@ bool restart_game(const std::string& d2r_path, const std::string& launch_options
     logger::error(fmt::format("Could not start {}", executable));
     return false;
   }
-  wait(4.4, 5.5);
+  wait(4.4s, 5.5s);
   for (int i = 0; i < 20; ++i) {
     send_key("space");
-    wait(0.5, 1.0);
+    wait(0.5s, 1.0s);
   }
   on_top();
 
-  const double window_wait_start = clock::now();
+  const auto window_wait_start = clock::now();
   while (true) {
     const bool found = window_found();
-    wait(0.5, 1.0);
+    wait(0.5s, 1.0s);
     if (found) break;
-    if (clock::now() - window_wait_start >= bounds.window_wait_seconds) {
+    if (clock::now() - window_wait_start >= bounds.window_wait_timeout) {
       logger::error(fmt::format("restart_game: the game window did not appear within {:.0f} s",
-                                bounds.window_wait_seconds));
+                                bounds.window_wait_timeout.count()));
       return false;
     }
   }
@@ -134,7 +134,7 @@ bool restart_game(const std::string& d2r_path, const std::string& launch_options
   int attempts = 0;
   while (!main_menu_visible()) {
     send_key("space");
-    wait(2.0, 4.0);
+    wait(2.0s, 4.0s);
     if (++attempts == 5) {
       logger::warning("restart_game: the main menu did not show after 5 tries");
       return false;

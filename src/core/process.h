@@ -9,16 +9,18 @@
 #include <functional>
 #include <string>
 
+#include "utils/clock.h"
+
 namespace grindle::process {
 
 inline constexpr const char* kGameImage = "D2R.exe";
 inline constexpr const char* kErrorReporterImage = "BlizzardError.exe";
 inline constexpr const char* kLauncherImage = "Battle.net.exe";
 
-// Upper bounds of the waits that would otherwise have none (clock seconds).
+// Upper bounds of the waits that would otherwise have none (clock time).
 struct Bounds {
-  double kill_seconds = 60.0;          // kill_game's loop
-  double window_wait_seconds = 120.0;  // restart_game's wait for the game window
+  clock::Duration kill_timeout = 60s;          // kill_game's loop
+  clock::Duration window_wait_timeout = 120s;  // restart_game's wait for the game window
 };
 
 // What restart_game needs from the window and screen side of the program.
@@ -38,7 +40,7 @@ GameUi game_ui();
 bool process_exists(const std::string& process_name);
 
 // Force-ends the game until no game process is left: each round ends every error reporter, then
-// every game process, then waits 1 to 1.5 s. Gives up after bounds.kill_seconds with an error in
+// every game process, then waits 1 to 1.5 s. Gives up after bounds.kill_timeout with an error in
 // the log. Returns whether the game is gone. With no game running it returns at once.
 bool kill_game(const Bounds& bounds = {});
 
@@ -51,7 +53,7 @@ void set_exit_function(std::function<void(int)> exit_function);
 // (Re)starts d2r_path + "/D2R.exe" with the launch options (split into arguments the way the game's
 // own command line is; they may hold the account's password and are never logged) and brings it to
 // the main menu. False when a running game cannot be ended, the game cannot be started, its window does not appear within
-// bounds.window_wait_seconds, or the main menu has not shown after 5 more space taps.
+// bounds.window_wait_timeout, or the main menu has not shown after 5 more space taps.
 bool restart_game(const std::string& d2r_path, const std::string& launch_options);
 bool restart_game(const std::string& d2r_path, const std::string& launch_options, const GameUi& ui,
                   const Bounds& bounds = {});

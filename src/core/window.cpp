@@ -6,7 +6,7 @@
 #include <iostream>
 #include <memory>
 
-#include "core/logger.h"
+#include "utils/logger.h"
 
 namespace grindle::window {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The rule language's alias tables: words for item classes, qualities, flags, types and stats,
 // mapped to the numbers (as text) that the item records carry. Built once, read-only afterwards.
-#include "items/item_data.h"
+#include "item_data/item_data.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 #include "gnip/item_record.h"
 
 #include "gnip/aliases.h"
-#include "items/item_data.h"
+#include "item_data/item_data.h"
 
 #include <charconv>
 #include <cmath>

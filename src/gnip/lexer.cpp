@@ -1,6 +1,6 @@
 #include "gnip/lexer.h"
 
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "gnip/aliases.h"
 
 #include <fmt/format.h>

@@ -1,7 +1,7 @@
 // Rule files: finding them under the rule folder (minus .nipignore) and loading them line by line.
 #include "gnip/rules.h"
 
-#include "core/logger.h"
+#include "utils/logger.h"
 
 #include <fmt/format.h>
 

@@ -1,7 +1,7 @@
 // One rule made ready for the questions, the rule index, and the three questions.
 #include "gnip/rules.h"
 
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "gnip/expression_ops.h"
 #include "gnip/lexer.h"
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "core/config.h"
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "screen/template_finder.h"
 #include "screen/screen.h"
 #include "utils/cancel.h"
@@ -200,7 +200,7 @@ void follow(const MovePlan& plan) {
     const platform::Point p0 = m.position();
     const platform::Point p1 = trunc_point(target);
     if (p0 == p1) {
-      clock::sleep(delta);
+      clock::sleep(clock::seconds(delta));
       continue;
     }
     const int steps = std::max(1, static_cast<int>(std::floor(delta * 120)));
@@ -208,7 +208,7 @@ void follow(const MovePlan& plan) {
       threads::check_cancelled();
       const double f = static_cast<double>(i) / steps;
       m.move_to(trunc_point(cv::Point2d(p0.x + (p1.x - p0.x) * f, p0.y + (p1.y - p0.y) * f)));
-      clock::sleep(delta / steps);
+      clock::sleep(clock::seconds(delta / steps));
     }
   }
 }

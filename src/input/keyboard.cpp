@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "platform/keys.h"
 #include "utils/cancel.h"
 

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/logger.h"
-#include "core/version.h"
+#include "utils/logger.h"
+#include "utils/version.h"
 #include "messages/address.h"
 #include "messages/json_text.h"
 #include "utils/clock.h"
@@ -123,7 +123,7 @@ nlohmann::json DiscordEmbeds::base_embed(const std::string& title, const std::st
           {"description", clip(description, kDescriptionLimit)},
           {"color", colour},
           {"footer", {{"text", fmt::format("Grindle v{}", kVersion)}}},
-          {"timestamp", iso_timestamp(clock::wall_now())}};
+          {"timestamp", iso_timestamp(std::chrono::duration<double>(clock::wall_now().time_since_epoch()).count())}};
 }
 
 std::optional<Attachment> DiscordEmbeds::picture(const std::optional<std::string>& path, const std::string& name) const {

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "messages/address.h"
 #include "messages/http_client.h"
 #include "messages/json_text.h"

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 #include <opencv2/imgcodecs.hpp>
 
-#include "core/logger.h"
+#include "utils/logger.h"
 
 namespace grindle::misc {
 

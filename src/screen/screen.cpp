@@ -6,7 +6,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "core/window.h"
 #include "platform/platform.h"
 #include "screen/screen_settings.h"
@@ -24,7 +24,7 @@ std::optional<Geometry> g_geo;  // empty until first use (then the whole desktop
 
 // Capture cache.
 std::mutex g_cache_mutex;
-std::optional<double> g_last_grab;
+std::optional<clock::TimePoint> g_last_grab;
 cv::Mat g_cached;
 
 // Detection thread.
@@ -156,7 +156,7 @@ void find_and_set_window_position() {
   detect_window_once();
   // The 1 s pause; a stop request ends it early.
   std::unique_lock lk(g_flag_mutex);
-  g_flag_cv.wait_for(lk, 1.0, [] { return !g_detect; });
+  g_flag_cv.wait_for(lk, 1s, [] { return !g_detect; });
 }
 
 void start_detecting_window() {
@@ -194,7 +194,7 @@ cv::Mat grab(bool force_new) {
   threads::check_cancelled();
   {
     std::lock_guard lk(g_cache_mutex);
-    if (!force_new && !g_cached.empty() && g_last_grab && clock::now() - *g_last_grab < 0.04) return g_cached;
+    if (!force_new && !g_cached.empty() && g_last_grab && clock::now() - *g_last_grab < 40ms) return g_cached;
     g_last_grab = clock::now();
   }
   const cv::Rect r = monitor_roi();

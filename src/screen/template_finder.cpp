@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 #include <opencv2/imgproc.hpp>
 
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "platform/platform.h"
 #include "screen/misc_templates.h"
 #include "screen/screen.h"

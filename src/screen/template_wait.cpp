@@ -1,7 +1,7 @@
 #include <fmt/format.h>
 
 #include "core/config.h"
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "screen/screen.h"
 #include "screen/template_finder.h"
 #include "utils/clock.h"
@@ -10,18 +10,18 @@ namespace grindle::template_finder {
 
 
 namespace {
-constexpr double kFrameAge = 0.04;  // how long grab() shares one capture
+constexpr clock::Duration kFrameAge = 40ms;  // how long grab() shares one capture
 }
 
 TemplateMatch search_and_wait(const Ref& ref, const SearchParams& params, double timeout, bool suppress_debug) {
   if (!suppress_debug) logger::debug(fmt::format("Waiting for templates: {}", ref.to_string()));
   const int strip = config::ui_roi("loading_left_black").width;
   const bool wants_loading = ref.names_loading_screen();
-  const double start = clock::now();
+  const auto start = clock::now();
   TemplateMatch match;
   bool found = false;
-  while (clock::now() - start < timeout) {
-    const double poll_start = clock::now();
+  while (clock::now() - start < clock::seconds(timeout)) {
+    const auto poll_start = clock::now();
     const cv::Mat img = screen::grab();
     if (wants_loading || !left_strip_is_black(img, strip, 1.0)) {
       match = search(ref, img, params);
@@ -32,8 +32,8 @@ TemplateMatch search_and_wait(const Ref& ref, const SearchParams& params, double
     }
     // A capture is shared for 40 ms, so polling again sooner would search the same pixels: wait
     // only for the next frame (this is also what lets virtual time advance, and a cancellation point).
-    const double next_frame = poll_start + kFrameAge - clock::now();
-    if (next_frame > 0) clock::sleep(next_frame);
+    const clock::Duration next_frame = poll_start + kFrameAge - clock::now();
+    if (next_frame > 0s) clock::sleep(next_frame);
   }
   if (!found) {
     logger::debug("Could not find desired templates");

@@ -11,7 +11,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "core/config.h"
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "screen/screen.h"
 #include "utils/clock.h"
 
@@ -117,17 +117,17 @@ bool is_visible(const ScreenObject& obj, const cv::Mat& img) { return detect_scr
 bool is_visible(const ScreenObject& obj) { return detect_screen_object(obj).valid; }
 
 namespace {
-constexpr double kPollStep = 0.05;
+constexpr clock::Duration kPollStep = 50ms;
 
 // The common loop of the waits: the probe at least once, then every 0.05 s until it succeeds or
 // the timeout has passed.
 template <class Probe>
 bool poll(double timeout, Probe probe) {
-  const double start = clock::now();
+  const auto start = clock::now();
   do {
     if (probe()) return true;
     clock::sleep(kPollStep);
-  } while (clock::now() - start < timeout);
+  } while (clock::now() - start < clock::seconds(timeout));
   return false;
 }
 }  // namespace

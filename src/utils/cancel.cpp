@@ -1,14 +1,16 @@
 #include "utils/cancel.h"
 
+#include <utility>
+
 namespace grindle::threads {
 namespace {
-thread_local std::shared_ptr<StopState> t_stop_state;
+thread_local std::stop_token t_stop_token;
 }
 
-std::shared_ptr<StopState> current_stop_state() { return t_stop_state; }
-void set_current_stop_state(std::shared_ptr<StopState> state) { t_stop_state = std::move(state); }
+std::stop_token current_stop_token() { return t_stop_token; }
+void set_current_stop_token(std::stop_token token) { t_stop_token = std::move(token); }
 
-bool stop_requested() { return t_stop_state && t_stop_state->requested.load(std::memory_order_acquire); }
+bool stop_requested() { return t_stop_token.stop_requested(); }
 
 void check_cancelled() {
   if (stop_requested()) throw ThreadCancelled{};

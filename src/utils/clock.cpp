@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <list>
 #include <set>
 #include <stdexcept>
@@ -20,8 +21,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // ---- real mode ----
 const SteadyClock::time_point g_start = SteadyClock::now();
-const double g_start_wall =
-    std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+const std::chrono::system_clock::time_point g_start_wall = std::chrono::system_clock::now();
 std::atomic<double> g_scale{1.0};
 // Scaled time is kept continuous when the scale changes: now = base + (real - real_base) * scale.
 std::mutex g_scale_mutex;
@@ -34,7 +34,7 @@ double real_elapsed() { return Seconds(SteadyClock::now() - g_start).count(); }
 struct Waiter {
   double deadline;
   const void* key;         // Condition or joined thread; null for plain sleeps
-  const void* stop_key;    // the waiting thread's stop state
+  std::stop_token stop;    // the waiting thread's stop token (none for threads that cannot be stopped)
   bool participant;
   bool runnable = false;
 };
@@ -78,34 +78,43 @@ void virtual_block(std::unique_lock<std::mutex>& lk, Waiter& w) {
   g_v.waiters.push_back(&w);
   if (w.participant) ++g_v.blocked_participants;
   maybe_advance();
-  auto stop = threads::current_stop_state();
-  g_v.cv.wait(lk, [&] { return w.runnable || (stop && stop->requested.load()); });
+  g_v.cv.wait(lk, [&] { return w.runnable || w.stop.stop_requested(); });
   make_runnable(&w);
   g_v.waiters.remove(&w);
 }
 
 void real_sleep(double seconds) {
-  const double real = seconds / g_scale.load();
-  auto stop = threads::current_stop_state();
-  if (!stop) {
-    std::this_thread::sleep_for(Seconds(real));
+  const auto real = std::chrono::duration_cast<SteadyClock::duration>(Seconds(seconds / g_scale.load()));
+  const std::stop_token stop = threads::current_stop_token();
+  if (!stop.stop_possible()) {
+    std::this_thread::sleep_for(real);
     return;
   }
-  std::unique_lock lk(stop->mutex);
-  stop->cv.wait_for(lk, Seconds(real), [&] { return stop->requested.load(); });
+  // Ends early when the thread is asked to stop.
+  std::mutex m;
+  std::condition_variable_any cv;
+  std::unique_lock lk(m);
+  cv.wait_for(lk, stop, real, [] { return false; });
 }
 
-}  // namespace
+double seconds_of(TimePoint t) { return t.time_since_epoch().count(); }
 
-double now() {
+double now_seconds() {
   if (g_v.on.load(std::memory_order_acquire)) return g_v.now.load();
   std::lock_guard lk(g_scale_mutex);
   return g_scale_base_now + (real_elapsed() - g_scale_base_real) * g_scale.load();
 }
 
-double wall_now() {
-  if (g_v.on.load() || g_scale.load() != 1.0) return g_start_wall + now();
-  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}  // namespace
+
+Clock::time_point Clock::now() { return TimePoint(Duration(now_seconds())); }
+TimePoint now() { return Clock::now(); }
+
+std::chrono::system_clock::time_point wall_now() {
+  if (g_v.on.load() || g_scale.load() != 1.0) {
+    return g_start_wall + std::chrono::duration_cast<std::chrono::system_clock::duration>(Seconds(now_seconds()));
+  }
+  return std::chrono::system_clock::now();
 }
 
 void set_time_scale(double scale) {
@@ -120,12 +129,13 @@ void set_time_scale(double scale) {
 double time_scale() { return g_scale.load(); }
 bool is_virtual() { return g_v.on.load(); }
 
-void sleep(double seconds) {
+void sleep(Duration d) {
   threads::check_cancelled();
+  const double seconds = d.count();
   if (!(seconds > 0)) return;
   if (g_v.on.load()) {
     std::unique_lock lk(g_v.m);
-    Waiter w{g_v.now.load() + seconds, nullptr, threads::current_stop_state().get(), t_participant};
+    Waiter w{g_v.now.load() + seconds, nullptr, threads::current_stop_token(), t_participant};
     virtual_block(lk, w);
   } else {
     real_sleep(seconds);
@@ -133,10 +143,10 @@ void sleep(double seconds) {
   threads::check_cancelled();
 }
 
-VirtualSession::VirtualSession(double start_seconds) {
+VirtualSession::VirtualSession(Duration start) {
   std::lock_guard lk(g_v.m);
   if (g_v.on.load()) throw std::logic_error("a virtual clock session is already active");
-  g_v.now.store(start_seconds);
+  g_v.now.store(start.count());
   g_v.participants = 1;
   g_v.blocked_participants = 0;
   g_v.waiters.clear();
@@ -156,6 +166,7 @@ VirtualSession::~VirtualSession() {
 }
 
 void Condition::notify_all() {
+  generation_.fetch_add(1);
   cv_.notify_all();
   if (!g_v.on.load()) return;
   std::lock_guard lk(g_v.m);
@@ -164,22 +175,32 @@ void Condition::notify_all() {
   g_v.cv.notify_all();
 }
 
-void Condition::block(std::unique_lock<std::mutex>& lock, double deadline) {
+void Condition::block(std::unique_lock<std::mutex>& lock, TimePoint deadline) {
   threads::check_cancelled();
+  const bool forever = deadline == TimePoint::max();
   if (g_v.on.load()) {
     // Register under the clock's lock while still holding the caller's lock, so that a notify
     // made after the caller's predicate was checked cannot be missed.
     std::unique_lock vlk(g_v.m);
-    Waiter w{deadline, this, threads::current_stop_state().get(), t_participant};
+    Waiter w{forever ? kInf : seconds_of(deadline), this, threads::current_stop_token(), t_participant};
     lock.unlock();
     virtual_block(vlk, w);
     vlk.unlock();
     lock.lock();
   } else {
-    // Real mode: wait in short slices so a stop request is seen promptly.
-    const double left = (deadline - now()) / g_scale.load();
-    const double slice = std::min(left, 0.02);
-    if (slice > 0) cv_.wait_for(lock, Seconds(slice));
+    // Real mode: a notify, the deadline or a stop request ends the wait.
+    const std::uint64_t seen = generation_.load();
+    const auto notified = [&] { return generation_.load() != seen; };
+    const std::stop_token stop = threads::current_stop_token();
+    if (forever) {
+      cv_.wait(lock, stop, notified);
+    } else {
+      const double left = (seconds_of(deadline) - now_seconds()) / g_scale.load();
+      if (left > 0) {
+        const auto until = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(Seconds(left));
+        cv_.wait_until(lock, stop, until, notified);
+      }
+    }
   }
   threads::check_cancelled();
 }
@@ -213,7 +234,7 @@ void join_wait(const void* join_key) {
   if (!g_v.on.load()) return;
   std::unique_lock lk(g_v.m);
   if (!g_v.finished.count(join_key)) {
-    Waiter w{kInf, join_key, nullptr, t_participant};
+    Waiter w{kInf, join_key, {}, t_participant};
     g_v.waiters.push_back(&w);
     if (w.participant) ++g_v.blocked_participants;
     maybe_advance();
@@ -229,11 +250,11 @@ void forget(const void* join_key) {
   g_v.finished.erase(join_key);
 }
 
-void wake_thread(const void* stop_state) {
-  if (!g_v.on.load()) return;
+void wake_thread(const std::stop_token& stop) {
+  if (!g_v.on.load() || !stop.stop_possible()) return;
   std::lock_guard lk(g_v.m);
   for (Waiter* w : g_v.waiters)
-    if (w->stop_key == stop_state) make_runnable(w);
+    if (w->stop.stop_possible() && w->stop == stop) make_runnable(w);
   g_v.cv.notify_all();
 }
 

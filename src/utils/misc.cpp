@@ -15,7 +15,7 @@
 #include <random>
 #include <system_error>
 
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "utils/random.h"
 
 namespace grindle::misc {

@@ -3,13 +3,12 @@
 #include <atomic>
 #include <exception>
 
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "utils/clock.h"
 
 namespace grindle::threads {
 
 struct CancellableThread::Shared {
-  std::shared_ptr<StopState> stop = std::make_shared<StopState>();
   std::atomic<bool> alive{true};
   std::string name;
 };
@@ -18,9 +17,11 @@ CancellableThread::CancellableThread(std::function<void()> body, std::string nam
     : shared_(std::make_shared<Shared>()) {
   shared_->name = std::move(name);
   clock::detail::participant_enter();
-  auto shared = shared_;
-  thread_ = std::thread([shared, body = std::move(body)] {
-    set_current_stop_state(shared->stop);
+  thread_ = std::jthread([shared = shared_, body = std::move(body)](std::stop_token stop) {
+    set_current_stop_token(stop);
+    // Whoever asks this thread to stop (kill_thread, the object's destructor) also wakes its
+    // clock waits, so that a stopped thread never holds virtual time back.
+    std::stop_callback wake(stop, [stop] { clock::detail::wake_thread(stop); });
     clock::detail::participant_started();
     try {
       body();
@@ -33,18 +34,22 @@ CancellableThread::CancellableThread(std::function<void()> body, std::string nam
     }
     shared->alive.store(false);
     clock::detail::participant_leave(shared.get());
-    set_current_stop_state(nullptr);
+    set_current_stop_token({});
   });
 }
 
-CancellableThread::~CancellableThread() {
-  if (thread_.joinable()) {
-    if (thread_.get_id() == std::this_thread::get_id()) {
-      thread_.detach();
-    } else {
-      join();
-    }
+void CancellableThread::stop_and_join() {
+  if (!thread_.joinable()) return;
+  if (thread_.get_id() == std::this_thread::get_id()) {
+    thread_.detach();  // a thread cannot join itself
+    return;
   }
+  thread_.request_stop();
+  join();
+}
+
+CancellableThread::~CancellableThread() {
+  stop_and_join();
   if (shared_) clock::detail::forget(shared_.get());
 }
 
@@ -53,7 +58,8 @@ CancellableThread::CancellableThread(CancellableThread&& o) noexcept
 
 CancellableThread& CancellableThread::operator=(CancellableThread&& o) noexcept {
   if (this != &o) {
-    if (thread_.joinable()) join();
+    stop_and_join();
+    if (shared_) clock::detail::forget(shared_.get());
     shared_ = std::move(o.shared_);
     thread_ = std::move(o.thread_);
   }
@@ -72,17 +78,10 @@ void CancellableThread::join() {
 }
 
 void CancellableThread::request_stop() {
-  if (!shared_) return;
-  auto& st = *shared_->stop;
-  {
-    std::lock_guard lk(st.mutex);
-    st.requested.store(true, std::memory_order_release);
-  }
-  st.cv.notify_all();
-  clock::detail::wake_thread(shared_->stop.get());
+  if (shared_) thread_.request_stop();
 }
 
-bool CancellableThread::stop_requested() const { return shared_ && shared_->stop->requested.load(); }
+bool CancellableThread::stop_requested() const { return shared_ && thread_.get_stop_token().stop_requested(); }
 
 const std::string& CancellableThread::name() const {
   static const std::string none;

@@ -2,6 +2,7 @@
 // Worker threads that can be stopped at their next cancellation point.
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -12,26 +13,29 @@ namespace grindle::threads {
 class CancellableThread {
  public:
   CancellableThread() = default;
-  // Starts `body` on a new thread. The thread ends quietly when it is killed; any other
+  // Starts `body` on a new thread. The thread ends quietly when it is stopped; any other
   // exception escaping `body` is logged at error level.
   explicit CancellableThread(std::function<void()> body, std::string name = "worker");
-  ~CancellableThread();  // joins (the owner must have stopped or killed the thread first)
+  // Asks the thread to stop, then joins it (a thread destroying its own object detaches instead).
+  ~CancellableThread();
   CancellableThread(CancellableThread&&) noexcept;
+  // Stops and joins the thread this object held before taking over the other one.
   CancellableThread& operator=(CancellableThread&&) noexcept;
 
-  bool started() const;    // a thread was started through this object
-  bool joinable() const;
-  bool is_alive() const;  // started and not yet ended
-  void join();            // blocks in the clock (virtual time can pass meanwhile)
-  void request_stop();    // what kill_thread() does
-  bool stop_requested() const;
-  const std::string& name() const;
-  std::thread::id id() const;
+  [[nodiscard]] bool started() const;  // a thread was started through this object
+  [[nodiscard]] bool joinable() const;
+  [[nodiscard]] bool is_alive() const;  // started and not yet ended
+  void join();                          // blocks in the clock (virtual time can pass meanwhile)
+  void request_stop();                  // what kill_thread() does
+  [[nodiscard]] bool stop_requested() const;
+  [[nodiscard]] const std::string& name() const;
+  [[nodiscard]] std::thread::id id() const;
 
  private:
   struct Shared;
+  void stop_and_join();
   std::shared_ptr<Shared> shared_;
-  std::thread thread_;
+  std::jthread thread_;
 };
 
 // Requests that `thread` stops at its next cancellation point. Killing an ended (or already

@@ -1,8 +1,10 @@
 #pragma once
 #include <optional>
 
+#include "utils/clock.h"
+
 namespace grindle {
-// Sleeps a uniformly random time between min_seconds and max_seconds (both included), or exactly
-// min_seconds without a maximum. Every pause between inputs goes through it; a cancellation point.
-void wait(double min_seconds, std::optional<double> max_seconds = std::nullopt);
+// Sleeps a uniformly random time between `min` and `max` (both included), or exactly `min`
+// without a maximum. Every pause between inputs goes through it; a cancellation point.
+void wait(clock::Duration min, std::optional<clock::Duration> max = std::nullopt);
 }  // namespace grindle

@@ -9,7 +9,7 @@
 
 #include "config_fixture.h"
 #include "test_folder.h"
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "utils/clock.h"
 #include "utils/threads.h"
 
@@ -348,8 +348,8 @@ TEST_F(ConfigFolder, FatalStopOnAKilledThreadStillEndsTheProcess) {
         std::atomic<bool> entered{false};
         config::set_fatal_handler([&](const std::string&) { entered = true; });  // then the default stop
         threads::CancellableThread worker([] { config::Config::get().reload_data(); }, "reloader");
-        while (!entered) clock::sleep(0.01);
-        clock::sleep(0.2);  // the worker is in its 10 s pause
+        while (!entered) clock::sleep(0.01s);
+        clock::sleep(0.2s);  // the worker is in its 10 s pause
         threads::kill_thread(worker);
         worker.join();
         std::_Exit(0);  // the program would go on

@@ -1,4 +1,4 @@
-#include "core/entry.h"
+#include "entry/entry.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "config_fixture.h"
-#include "core/action_runner.h"
+#include "entry/action_runner.h"
 #include "test_folder.h"
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "platform/platform.h"
 #include "utils/clock.h"
 #include "utils/random.h"
@@ -187,7 +187,7 @@ TEST_F(EntryConfig, HotkeysRegisteredInOrderEmptyOnesSkipped) {
   EXPECT_EQ(register_hotkeys(*s, a), 5);
   EXPECT_EQ(rec->keys.combos, (std::vector<std::string>{"f9", "f7", "f8", "shift + f11", "f12"}));
   for (std::size_t i = 0; i + 1 < rec->keys.callbacks.size(); ++i) rec->keys.callbacks[i]();
-  ASSERT_TRUE(hotkey_actions().wait_idle(30));
+  ASSERT_TRUE(hotkey_actions().wait_idle(30s));
   EXPECT_EQ(fired, (std::vector<std::string>{"adjust", "restore", "backup", "resume"}));
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(rec->keys.callbacks.back()(), ::testing::ExitedWithCode(1), "");  // the exit hotkey
@@ -221,7 +221,7 @@ TEST_F(EntryConfig, HotkeyActionsRunInOrderOffTheHotkeyThread) {
   // Keys in registration order (exit left out), the start key pressed twice.
   for (std::size_t i = 0; i + 1 < rec->keys.callbacks.size(); ++i) rec->keys.callbacks[i]();
   rec->keys.callbacks[4]();
-  ASSERT_TRUE(hotkey_actions().wait_idle(30));
+  ASSERT_TRUE(hotkey_actions().wait_idle(30s));
   EXPECT_EQ(fired, (std::vector<std::string>{"adjust", "debugger", "backup", "resume", "resume"}));
   EXPECT_EQ(threads_seen.size(), 1u);
   EXPECT_FALSE(threads_seen.count(std::this_thread::get_id()));
@@ -244,14 +244,14 @@ TEST_F(EntryConfig, ExitKeyActsWhileAStartIsRunning) {
         a.start_or_pause_bot = [&] {
           starting = true;
           std::fprintf(stderr, "start running\n");
-          clock::sleep(60);
+          clock::sleep(60s);
           starting = false;
         };
         a.before_exit = [&] { std::fprintf(stderr, "exit %s\n", starting ? "while the start runs" : "after the start"); };
         register_hotkeys(*s, a);
         rec->keys.callbacks[4]();  // resume_key: returns at once
-        const double until = clock::now() + 30;
-        while (!starting && clock::now() < until) clock::sleep(0.01);
+        const auto until = clock::now() + 30s;
+        while (!starting && clock::now() < until) clock::sleep(0.01s);
         rec->keys.callbacks[5]();  // exit_key
         std::_Exit(3);
       },
@@ -277,9 +277,9 @@ TEST_F(EntryConfig, AutoStartWithoutDelayStillLogsBothLines) {
   clock::VirtualSession session;
   Recorder rec;
   std::ostringstream out;
-  const double start = clock::now();
+  const auto start = clock::now();
   main_steps(rec.actions(), out);
-  EXPECT_DOUBLE_EQ(clock::now(), start);
+  EXPECT_EQ(clock::now(), start);
   EXPECT_EQ(rec.starts, 1);
   EXPECT_EQ(rec.notes, (std::vector<std::string>{"wait before start for 00:00:00", "start grindle"}));
   const std::string log = log_text();
@@ -300,9 +300,9 @@ TEST_F(EntryConfig, AutoStartWaitsTheDrawnDelay) {
   clock::VirtualSession session;
   Recorder rec;
   std::ostringstream out;
-  const double start = clock::now();
+  const auto start = clock::now();
   main_steps(rec.actions(), out);
-  const double waited = clock::now() - start;
+  const double waited = (clock::now() - start).count();
   EXPECT_GE(waited, 60);
   EXPECT_LT(waited, 120);
   ASSERT_EQ(rec.notes.size(), 2u);

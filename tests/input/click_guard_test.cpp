@@ -9,6 +9,8 @@
 #include "sim/screens/ingame_view.h"
 #include "sim/testing/session.h"
 
+using namespace std::chrono_literals;
+
 namespace cm = grindle::custom_mouse;
 namespace platform = grindle::platform;
 using grindle::sim::InGameView;
@@ -41,13 +43,13 @@ TEST(ClickGuard, RefusesLeftClicksOverEquippedItemsOnlyWhileTheInventoryIsOpen) 
   EXPECT_EQ(s.events_of(InputEvent::Kind::button_down).size(), 1u) << "right clicks are never guarded";
 
   s.game().with_state([](grindle::sim::State& st) { st.get<InGameView>().inventory_open = false; });
-  s.advance(0.05);  // past the capture cache
+  s.advance(0.05s);  // past the capture cache
   cm::mouse::click(platform::Button::left);
   EXPECT_EQ(left_presses(s), 1) << "allowed with the inventory closed";
 
   // Open again, but the cursor outside the guarded areas (the play field): allowed.
   s.game().with_state([](grindle::sim::State& st) { st.get<InGameView>().inventory_open = true; });
-  s.advance(0.05);
+  s.advance(0.05s);
   cm::mouse::move(grindle::screen::convert_screen_to_monitor(cv::Point(300, 300)), true, 0);
   cm::mouse::click(platform::Button::left);
   EXPECT_EQ(left_presses(s), 2);

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "input/keyboard.h"
 #include "platform/keys.h"
 #include "screen/screen.h"
@@ -13,6 +13,8 @@
 #include "utils/clock.h"
 #include "utils/random.h"
 #include "utils/threads.h"
+
+using namespace std::chrono_literals;
 
 namespace cm = grindle::custom_mouse;
 namespace platform = grindle::platform;
@@ -166,9 +168,9 @@ TEST(Move, EndsOnTheTargetAndTakesBetweenOneAndTwoDurations) {
   for (int i = 0; i < 10; ++i) {
     platform::get().mouse().move_to({400, 400});
     s.clear_events();
-    const double t0 = clk::now();
+    const auto t0 = clk::now();
     cm::mouse::move(900, 400);
-    const double took = clk::now() - t0;
+    const double took = (clk::now() - t0).count();
     const cv::Point end = cm::mouse::get_position();
     EXPECT_GE(end.x, 895);
     EXPECT_LE(end.x, 904);
@@ -205,9 +207,9 @@ TEST_P(FollowTimes, LastBetweenOneAndTwoPlannedDurations) {
   for (int i = 0; i < 10; ++i) {
     platform::get().mouse().move_to({400, 400});
     const cm::MovePlan plan = cm::plan_move(400 + c.dx, 400 + c.dy, true, 5, {c.lo, c.hi});
-    const double t0 = clk::now();
+    const auto t0 = clk::now();
     cm::mouse::follow(plan);
-    const double took = clk::now() - t0;
+    const double took = (clk::now() - t0).count();
     EXPECT_GE(took, plan.duration - 1e-9) << c.dx << "," << c.dy;
     EXPECT_LE(took, 2 * plan.duration + 1e-9) << c.dx << "," << c.dy;
     EXPECT_EQ(cm::mouse::get_position(), plan.target);
@@ -241,9 +243,9 @@ TEST(Move, ToTheCurrentPositionWithoutJitterOnlyPauses) {
   Session s;
   platform::get().mouse().move_to({700, 500});
   s.clear_events();
-  const double t0 = clk::now();
+  const auto t0 = clk::now();
   cm::mouse::move(700, 500, true, 0);
-  const double took = clk::now() - t0;
+  const double took = (clk::now() - t0).count();
   EXPECT_TRUE(placements(s).empty());
   EXPECT_GE(took, 0.02 - 1e-9);  // 0.05 * 0.4
   EXPECT_LE(took, 0.03 + 1e-9);
@@ -252,9 +254,9 @@ TEST(Move, ToTheCurrentPositionWithoutJitterOnlyPauses) {
 TEST(Move, RelativeMoveEndsSixtyPixelsLeft) {
   Session s;
   platform::get().mouse().move_to({1000, 500});
-  const double t0 = clk::now();
+  const auto t0 = clk::now();
   cm::mouse::move(-60, 0, false, 15);
-  const double took = clk::now() - t0;
+  const double took = (clk::now() - t0).count();
   const cv::Point end = cm::mouse::get_position();
   EXPECT_GE(end.x, 940 - 15);
   EXPECT_LE(end.x, 940 + 14);
@@ -277,12 +279,12 @@ TEST(Move, AKilledMoveStopsWhereItWas) {
   Session s;
   platform::get().mouse().move_to({200, 200});
   grindle::threads::CancellableThread t([] { cm::mouse::move(1700, 900, true, 0, {3, 3}); }, "mover");
-  s.advance(0.05);
+  s.advance(0.05s);
   grindle::threads::kill_thread(t);
   t.join();
   const cv::Point end = cm::mouse::get_position();
   EXPECT_NE(end, cv::Point(1700, 900));
-  s.advance(1.0);
+  s.advance(1.0s);
   EXPECT_EQ(cm::mouse::get_position(), end);
 }
 
@@ -363,8 +365,8 @@ TEST(Keyboard, HotkeyRegistrationChecksTheNotation) {
 
 TEST(Cancellation, EveryInputAndCaptureThrowsForAStoppedThread) {
   Session s;
-  auto stop = std::make_shared<grindle::threads::StopState>();
-  stop->requested = true;
+  std::stop_source stop;
+  stop.request_stop();
   const std::vector<std::pair<const char*, std::function<void()>>> calls = {
       {"send", [] { grindle::keyboard::send("a"); }},
       {"press", [] { grindle::keyboard::press("a"); }},
@@ -377,14 +379,14 @@ TEST(Cancellation, EveryInputAndCaptureThrowsForAStoppedThread) {
       {"grab", [] { grindle::screen::grab(true); }},
   };
   for (const auto& [name, call] : calls) {
-    grindle::threads::set_current_stop_state(stop);
+    grindle::threads::set_current_stop_token(stop.get_token());
     bool cancelled = false;
     try {
       call();
     } catch (const grindle::threads::ThreadCancelled&) {
       cancelled = true;
     }
-    grindle::threads::set_current_stop_state(nullptr);
+    grindle::threads::set_current_stop_token({});
     EXPECT_TRUE(cancelled) << name;
   }
   EXPECT_TRUE(s.events().empty());

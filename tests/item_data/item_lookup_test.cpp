@@ -1,5 +1,5 @@
 // Name lookups: exact by normalised name, then fuzzy.
-#include "items/item_lookup.h"
+#include "item_data/item_lookup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The generated item and alias tables against the counts and rows the game's data must give.
 #include "gnip/aliases.h"
-#include "items/item_data.h"
+#include "item_data/item_data.h"
 
 #include <gtest/gtest.h>
 

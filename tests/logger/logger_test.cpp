@@ -1,4 +1,4 @@
-#include "core/logger.h"
+#include "utils/logger.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/version.h"
+#include "utils/version.h"
 
 namespace grindle::logger {
 namespace {

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "core/config.h"
-#include "items/ocr.h"
+#include "ocr/ocr.h"
 #include "menu_workdir.h"
 #include "screen/screen.h"
 #include "screen/template_finder.h"
@@ -94,7 +94,7 @@ TEST_F(Menus, LaterPassReselectsTheHeroAfterTabSwitchMovedHighlightAndScroll) {
     h.scroll_offline = 0;
     return 0;
   });
-  s.advance(1.0);  // the next pass comes later than the capture cache's 40 ms
+  s.advance(1.0s);  // the next pass comes later than the capture cache's 40 ms
   s.clear_events();
   ASSERT_TRUE(cs::select_char());
 
@@ -131,7 +131,7 @@ TEST_F(Menus, HeroScrolledIntoTheHighlightedPlaceIsStillClicked) {
     h.highlighted_offline = 7;
     return h.offline_heroes[7].name;
   });
-  s.advance(0.1);
+  s.advance(0.1s);
   cs::save_char_online_status();
   cs::save_char_template();
   ASSERT_TRUE(cs::has_char_template_saved());
@@ -141,7 +141,7 @@ TEST_F(Menus, HeroScrolledIntoTheHighlightedPlaceIsStillClicked) {
     h.highlighted_offline = 4;
     return 0;
   });
-  s.advance(1.0);
+  s.advance(1.0s);
   s.clear_events();
   ASSERT_TRUE(cs::select_char());
   EXPECT_EQ(s.events_of(InputEvent::Kind::wheel).size(), 1u);
@@ -176,9 +176,9 @@ TEST_P(MenusTab, OnlineTabIsClickedUntilActive) {
     h.tab_clicks_ignored = GetParam().ignored_clicks;
     return 0;
   });
-  s.advance(1.0);
+  s.advance(1.0s);
   s.clear_events();
-  const double t0 = clock::now();
+  const auto t0 = clock::now();
   EXPECT_EQ(cs::select_char(), GetParam().selected);
   const auto tabs = sim::hero_screen::kListOrigin;
   size_t tab_clicks = 0;
@@ -190,7 +190,7 @@ TEST_P(MenusTab, OnlineTabIsClickedUntilActive) {
     }
   }
   EXPECT_EQ(tab_clicks, GetParam().tab_clicks);
-  EXPECT_GE(clock::now() - t0, 1.5 * static_cast<double>(GetParam().tab_clicks - 1));
+  EXPECT_GE(clock::now() - t0, clock::seconds(1.5 * static_cast<double>(GetParam().tab_clicks - 1)));
   EXPECT_EQ(hero(s, [](HeroSelectionState& h) { return h.online_tab; }), GetParam().selected);
   if (GetParam().selected) {
     EXPECT_EQ(hero(s, [](HeroSelectionState& h) { return h.highlighted_online; }), 1);
@@ -216,7 +216,7 @@ TEST_F(Menus, UnknownTabLeavesTheTabsAlone) {
     h.highlighted_offline = 0;
     return 0;
   });
-  s.advance(1.0);
+  s.advance(1.0s);
   s.clear_events();
   ASSERT_TRUE(cs::select_char());
   EXPECT_EQ(hero(s, [](HeroSelectionState& h) { return h.highlighted_offline; }), 2);
@@ -244,7 +244,7 @@ TEST_F(Menus, SavedHeroMissingFromTheListFailsAfterTwoScrolls) {
     h.highlighted_offline = 0;
     return 0;
   });
-  s.advance(1.0);
+  s.advance(1.0s);
   EXPECT_FALSE(cs::select_char());
   EXPECT_EQ(s.events_of(InputEvent::Kind::wheel).size(), 2u);
 }
@@ -285,9 +285,9 @@ TEST_F(Menus, ServerIssuesDialogIsDismissedAndTheGameStartsOnTheNextAttempt) {
     h.server_issues = 1;
     return 0;
   });
-  const double t0 = clock::now();
+  const auto t0 = clock::now();
   ASSERT_TRUE(ui::main_menu::start_game());
-  EXPECT_GE(clock::now() - t0, 19.0);  // the dialog's wait for the servers
+  EXPECT_GE(clock::now() - t0, 19.0s);  // the dialog's wait for the servers
   EXPECT_EQ(hero(s, [](HeroSelectionState& h) { return h.server_dialogs_shown; }), 1);
   EXPECT_EQ(hero(s, [](HeroSelectionState& h) { return h.started.size(); }), 1u);
   EXPECT_TRUE(s.saw_key_down("esc"));
@@ -299,9 +299,9 @@ TEST_F(Menus, NoLoadingScreenWithinFifteenSecondsStartsOver) {
     h.play_clicks_ignored = 1;  // the first Play click is lost: no difficulty choice opens
     return 0;
   });
-  const double t0 = clock::now();
+  const auto t0 = clock::now();
   ASSERT_TRUE(ui::main_menu::start_game());
-  EXPECT_GT(clock::now() - t0, 15.0);
+  EXPECT_GT(clock::now() - t0, 15.0s);
   EXPECT_EQ(hero(s, [](HeroSelectionState& h) { return h.started.size(); }), 1u);
   // Two presses of Play, the difficulty key held and let go after each.
   const auto downs = s.events_of(InputEvent::Kind::key_down);
@@ -326,9 +326,9 @@ TEST_F(Menus, PlayGreyedTooLongGivesUpAfterNinetySeconds) {
     h.play_greyed_seconds = 95;
     return 0;
   });
-  const double t0 = clock::now();
+  const auto t0 = clock::now();
   EXPECT_FALSE(ui::main_menu::start_game());
-  const double waited = clock::now() - t0;
+  const double waited = (clock::now() - t0).count();
   EXPECT_GT(waited, 90.0);
   EXPECT_LT(waited, 93.0);
   EXPECT_TRUE(clicks(s).empty());
@@ -344,20 +344,20 @@ TEST_F(Menus, BlackAndLoadingScreensAreRecognised) {
   EXPECT_TRUE(ui::loading::check_for_black_screen());
   // Each change of screen is looked at after the capture cache's 40 ms.
   s.game().set_screen("loading");
-  s.advance(0.1);
+  s.advance(0.1s);
   EXPECT_TRUE(ui::loading::check_for_black_screen());
   EXPECT_TRUE(ui_manager::is_visible(ui_manager::ScreenObjects::Loading));
   s.game().set_screen("creating_game");
-  s.advance(0.1);
+  s.advance(0.1s);
   EXPECT_TRUE(ui_manager::is_visible(ui_manager::ScreenObjects::Loading));
   s.game().set_screen(sim::kHeroSelectionScreen);
-  s.advance(0.1);
+  s.advance(0.1s);
   EXPECT_FALSE(ui::loading::check_for_black_screen());
   EXPECT_FALSE(ui_manager::is_visible(ui_manager::ScreenObjects::Loading));
   EXPECT_TRUE(ui_manager::is_visible(ui_manager::ScreenObjects::MainMenu));
-  const double t0 = clock::now();
+  const auto t0 = clock::now();
   EXPECT_FALSE(ui::loading::wait_for_loading_screen(0.5));
-  EXPECT_GE(clock::now() - t0, 0.5);
+  EXPECT_GE(clock::now() - t0, 0.5s);
 }
 
 // A dialog over the hero screen dims it; the main-menu markers still find the screen.
@@ -369,7 +369,7 @@ TEST_F(Menus, HeroScreenDimmedByADialogIsStillTheMainMenu) {
       h.difficulty_open = !server_dialog;
       return 0;
     });
-    s.advance(0.1);
+    s.advance(0.1s);
     const cv::Mat frame = screen::grab(true);
     EXPECT_TRUE(ui_manager::detect_screen_object(ui_manager::ScreenObjects::MainMenu, frame).valid) << server_dialog;
     EXPECT_EQ(ui_manager::detect_screen_object(ui_manager::ScreenObjects::ServerError, frame).valid, server_dialog);
@@ -391,9 +391,9 @@ TEST_F(Menus, LoadingStripLimitIsLooserThanTheTemplateWaits) {
 
 TEST_F(Menus, ServerErrorHandlingWithoutTheDialogReturnsAtOnce) {
   Session s({.screen = sim::kHeroSelectionScreen});
-  const double t0 = clock::now();
+  const auto t0 = clock::now();
   ui::error_screens::handle_error();
-  EXPECT_LT(clock::now() - t0, 1.0);
+  EXPECT_LT(clock::now() - t0, 1.0s);
   EXPECT_TRUE(s.events().empty());
 }
 
@@ -407,7 +407,7 @@ TEST_F(Menus, HeroNamesDrawnByTheGameAreReadBack) {
       h.online_tab = online;
       return 0;
     });
-    s.advance(0.1);
+    s.advance(0.1s);
     const cv::Mat frame = screen::grab(true);
     const auto names = hero(s, [&](HeroSelectionState& h) {
       std::vector<std::string> n;

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/logger.h"
+#include "utils/logger.h"
 
 namespace grindle::test {
 

@@ -2,7 +2,7 @@
 // blur of its frames) read back exactly with each reader's settings.
 #include <gtest/gtest.h>
 
-#include "items/ocr.h"
+#include "ocr/ocr.h"
 #include "ocr_text_images.h"
 #include "sim/core/realism.h"
 

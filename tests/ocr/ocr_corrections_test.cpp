@@ -1,7 +1,7 @@
 // The three correction passes of the OCR service on text alone.
 #include <gtest/gtest.h>
 
-#include "items/ocr_corrections.h"
+#include "ocr/ocr_corrections.h"
 
 namespace grindle::ocr {
 namespace {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "items/ocr.h"
+#include "ocr/ocr.h"
 #include "ocr_text_images.h"
 
 namespace grindle::ocr {

@@ -7,6 +7,8 @@
 #include "sim/core/game.h"
 #include "utils/clock.h"
 
+using namespace std::chrono_literals;
+
 namespace sim = grindle::sim;
 using sim::InputEvent;
 
@@ -102,7 +104,7 @@ TEST(Game, ScreensSwitchFromTheirOwnHandlerAndTimeReachesUpdates) {
   EXPECT_EQ(g.screen_name(), "second");
   cv::Mat f = g.clean_frame();
   EXPECT_EQ(f.at<cv::Vec3b>(5, 5), cv::Vec3b(200, 200, 200)) << "layers only on the first screen";
-  grindle::clock::sleep(1.5);
+  grindle::clock::sleep(1.5s);
   g.update();
   EXPECT_NEAR(g.with_state([](sim::State& s) { return s.get<Counters>().updated; }), 1.5, 1e-9);
   EXPECT_EQ(g.with_state([](sim::State& s) { return s.find<int>(); }), nullptr);

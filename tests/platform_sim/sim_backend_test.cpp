@@ -2,11 +2,12 @@
 
 #include <opencv2/core.hpp>
 
-#include "platform/factory.h"
+#include "platform/factory/factory.h"
 #include "platform/sim/sim_backend.h"
 #include "sim/core/game.h"
 #include "sim/testing/session.h"
 
+using namespace std::chrono_literals;
 namespace platform = grindle::platform;
 namespace sim = grindle::sim;
 using sim::InputEvent;
@@ -36,11 +37,11 @@ TEST(SimBackend, InputIsRecordedWithClockTimeAndReachesTheGame) {
   Session s;
   auto& kb = platform::get().keyboard();
   auto& mouse = platform::get().mouse();
-  s.advance(1.5);
+  s.advance(1.5s);
   EXPECT_TRUE(kb.send("shift + f1"));
   mouse.move_to({960, 540});
   mouse.press(platform::Button::right);
-  s.advance(0.25);
+  s.advance(0.25s);
   mouse.release(platform::Button::right);
   EXPECT_FALSE(kb.send("shift + nokey"));
 
@@ -155,7 +156,7 @@ TEST(SimBackend, FrameRecorderKeepsTheLastCapturesAndSavesThemWithTheEvents) {
   for (int i = 0; i < 3; ++i) {
     platform::get().keyboard().send("f" + std::to_string(i + 1));
     grindle::screen::grab(true);
-    s.advance(0.1);
+    s.advance(0.1s);
   }
   auto frames = s.desktop().recorded_frames();
   ASSERT_EQ(frames.size(), 2u);
@@ -177,9 +178,9 @@ namespace {
 TEST(SimBackend, SlowFramesAndDroppedInputOnDemand) {
   Session s;
   s.desktop().set_capture_delay(0.25);
-  const double t0 = grindle::clock::now();
+  const auto t0 = grindle::clock::now();
   grindle::screen::grab(true);
-  EXPECT_NEAR(grindle::clock::now() - t0, 0.25, 1e-9);
+  EXPECT_NEAR((grindle::clock::now() - t0).count(), 0.25, 1e-9);
   s.desktop().set_capture_delay(0);
   s.desktop().set_drop_input(true);
   platform::get().keyboard().send("esc");

@@ -10,11 +10,12 @@
 #include <fstream>
 
 #include "core/window.h"
-#include "platform/factory.h"
+#include "platform/factory/factory.h"
 #include "platform/x11/x11_viewer.h"
 #include "screen/screen.h"
 #include "xserver.h"
 
+using namespace std::chrono_literals;
 namespace platform = grindle::platform;
 namespace x11 = grindle::platform::x11;
 using grindle::testing_x11::eventually;
@@ -282,10 +283,10 @@ TEST_F(X11, GrabbedHotkeyFiresWithAndWithoutCapsLockAndATakenKeyIsRefused) {
   EXPECT_EQ(fired.load(), 2);
   // A held key repeats its press: the hotkey fires once until the key is let go.
   backend_->keyboard().press("ctrl + f9");
-  grindle::clock::sleep(1.0);  // long enough for the server's auto-repeat to start
+  grindle::clock::sleep(1.0s);  // long enough for the server's auto-repeat to start
   backend_->keyboard().release("ctrl + f9");
   EXPECT_TRUE(eventually([&] { return fired.load() == 3; }));
-  grindle::clock::sleep(0.2);
+  grindle::clock::sleep(0.2s);
   EXPECT_EQ(fired.load(), 3);
 
   // Another client holding the same grab: BadAccess is trapped, the grab refused, nothing ends.
@@ -295,7 +296,7 @@ TEST_F(X11, GrabbedHotkeyFiresWithAndWithoutCapsLockAndATakenKeyIsRefused) {
 
   backend_->keyboard().remove_hotkey(*id);
   backend_->keyboard().send("ctrl + f9");
-  grindle::clock::sleep(0.2);
+  grindle::clock::sleep(0.2s);
   EXPECT_EQ(fired.load(), 3);
 }
 

@@ -44,7 +44,7 @@ void stop(int pid) {
   kill(pid, SIGTERM);
   for (int i = 0; i < 200; ++i) {
     if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-    grindle::clock::sleep(0.01);
+    grindle::clock::sleep(0.01s);
   }
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);

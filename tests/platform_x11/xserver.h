@@ -31,10 +31,10 @@ bool eventually(F pred, double seconds = 5.0);
 
 template <class F>
 bool grindle::testing_x11::eventually(F pred, double seconds) {
-  const double end = grindle::clock::now() + seconds;
+  const auto end = grindle::clock::now() + grindle::clock::seconds(seconds);
   while (grindle::clock::now() < end) {
     if (pred()) return true;
-    grindle::clock::sleep(0.01);
+    grindle::clock::sleep(0.01s);
   }
   return pred();
 }

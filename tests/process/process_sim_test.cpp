@@ -7,11 +7,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "core/process.h"
-#include "core/process_ui.h"
+#include "entry/process_ui.h"
 #include "core/window.h"
-#include "platform/factory.h"
+#include "platform/factory/factory.h"
 #include "platform/sim/sim_backend.h"
 #include "screen/screen.h"
 #include "sim/forge/forge.h"
@@ -120,7 +120,7 @@ TEST_F(ProcessSimTest, KillGameEndsTheGameAndTheErrorReporter) {
 
 TEST_F(ProcessSimTest, KillGameWithoutAGameReturnsAtOnce) {
   start_session({});
-  const double before = clock::now();
+  const auto before = clock::now();
   EXPECT_TRUE(kill_game());
   EXPECT_EQ(clock::now(), before);
 }
@@ -146,9 +146,9 @@ TEST_F(ProcessSimTest, SafeExitKillsTheGameFirst) {
 
 TEST_F(ProcessSimTest, AWindowThatNeverAppearsEndsTheRestartAfterTheBound) {
   start_session({.window_never_appears = true});
-  const double before = clock::now();
-  EXPECT_FALSE(restart_game(kInstall, "", ui(menu_screen()), Bounds{60.0, 45.0}));
-  EXPECT_GE(clock::now() - before, 45.0);
+  const auto before = clock::now();
+  EXPECT_FALSE(restart_game(kInstall, "", ui(menu_screen()), Bounds{60.0s, 45.0s}));
+  EXPECT_GE(clock::now() - before, 45.0s);
   EXPECT_TRUE(process_exists("D2R.exe"));
   EXPECT_THAT(log_text(), HasSubstr("did not appear within 45 s"));
 }
@@ -165,10 +165,10 @@ TEST_F(ProcessSimTest, WithoutSpaceTheIntroKeepsPlaying) {
   ASSERT_TRUE(desktop().start(std::string(kInstall) + "/D2R.exe", {}, kInstall));
   ASSERT_NE(game(), nullptr);
   EXPECT_EQ(game()->screen_name(), sim::kStartupScreen);
-  session_->advance(2.5);
+  session_->advance(2.5s);
   game()->update();
   EXPECT_EQ(game()->screen_name(), sim::kIntroScreen);
-  session_->advance(100);
+  session_->advance(100s);
   game()->update();
   EXPECT_EQ(game()->screen_name(), sim::kIntroScreen);
 }
@@ -231,7 +231,7 @@ TEST_F(ProcessSimTest, ProgramUiFindsTheMenuMarkersInACapture) {
   cover.topmost = true;  // the game window is topmost after the restart
   cover.content = std::make_shared<MarkerCover>(pictures.at("MAIN_MENU_TOP_LEFT_DARK"));
   desktop().add_window(cover);
-  session_->advance(0.1);  // past the capture cache
+  session_->advance(0.1s);  // past the capture cache
   EXPECT_TRUE(program.main_menu_visible());
 }
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "core/process.h"
 #include "fake_backend.h"
 #include "utils/clock.h"
@@ -78,7 +78,7 @@ TEST_F(ProcessTest, ProcessExistsIgnoresCase) {
 }
 
 TEST_F(ProcessTest, KillGameWithoutAGameReturnsAtOnce) {
-  const double before = clock::now();
+  const auto before = clock::now();
   EXPECT_TRUE(kill_game());
   EXPECT_EQ(clock::now(), before);
   EXPECT_TRUE(events().empty());
@@ -91,15 +91,15 @@ TEST_F(ProcessTest, KillGameEndsTheErrorReporterThenTheGame) {
   EXPECT_THAT(events(), ElementsAre("terminate BlizzardError.exe", "terminate D2R.exe"));
   EXPECT_FALSE(process_exists("D2R.exe"));
   EXPECT_FALSE(process_exists("BlizzardError.exe"));
-  EXPECT_GE(clock::now(), 1.0);  // the pause after each round
+  EXPECT_GE(clock::to_seconds(clock::now()), 1.0);  // the pause after each round
 }
 
 TEST_F(ProcessTest, KillGameGivesUpOnAGameThatSurvives) {
   fake_->fake_processes().add("D2R.exe");
   fake_->fake_processes().stubborn = true;
-  EXPECT_FALSE(kill_game(Bounds{10.0, 120.0}));
-  EXPECT_GE(clock::now(), 10.0);
-  EXPECT_LT(clock::now(), 12.0);
+  EXPECT_FALSE(kill_game(Bounds{10.0s, 120.0s}));
+  EXPECT_GE(clock::to_seconds(clock::now()), 10.0);
+  EXPECT_LT(clock::to_seconds(clock::now()), 12.0);
   EXPECT_GE(fake_->log.count("terminate D2R.exe"), 7);
   EXPECT_THAT(log_text(), HasSubstr("ERROR"));
   EXPECT_THAT(log_text(), HasSubstr("giving up"));
@@ -183,13 +183,13 @@ TEST_F(ProcessTest, RestartFailures) {
       return !c.start_fails;
     };
     window_checks_ = menu_checks_ = 0;
-    const double before = clock::now();
-    EXPECT_FALSE(restart_game("/games/d2r", "-password secret", ui(c.window_after, c.menu_after), Bounds{60.0, 30.0}));
+    const auto before = clock::now();
+    EXPECT_FALSE(restart_game("/games/d2r", "-password secret", ui(c.window_after, c.menu_after), Bounds{60.0s, 30.0s}));
     EXPECT_EQ(menu_checks_, c.menu_checks);
     EXPECT_EQ(fake_->log.count("key space"), c.spaces);
     EXPECT_EQ(fake_->log.count("start /games/d2r/D2R.exe"), c.survives_kill ? 0 : 1);
     if (c.window_after < 0) {
-      EXPECT_GE(clock::now() - before, 30.0);
+      EXPECT_GE(clock::now() - before, 30.0s);
     }
     EXPECT_THAT(log_text(), HasSubstr(c.log_part));
   }
@@ -206,7 +206,7 @@ TEST_F(ProcessTest, CloseDownTerminatesOnceWithoutWaiting) {
   close_down_bnet_launcher();
   EXPECT_THAT(events(), ElementsAre("terminate D2R.exe", "terminate Battle.net.exe"));
   EXPECT_FALSE(process_exists("Battle.net.exe"));
-  EXPECT_EQ(clock::now(), 0.0);
+  EXPECT_EQ(clock::to_seconds(clock::now()), 0.0);
 }
 
 }  // namespace

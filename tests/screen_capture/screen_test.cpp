@@ -8,6 +8,7 @@
 #include "test_folder.h"
 #include "utils/clock.h"
 
+using namespace std::chrono_literals;
 namespace screen = grindle::screen;
 using grindle::sim::testing::Session;
 using grindle::sim::testing::SessionOptions;
@@ -97,16 +98,16 @@ TEST(WindowPosition, SetPositionPublishesRectangleAndRangesTogether) {
 TEST(WindowPosition, DetectionFollowsAMovedWindowWithinASecond) {
   Session s(at(100, 50, false));
   screen::start_detecting_window();
-  s.advance(0.5);
+  s.advance(0.5s);
   ASSERT_TRUE(screen::get_offset_state());
   EXPECT_EQ(screen::monitor_roi().tl(), cv::Point(100, 50));
   s.move_window({101, 50});
-  s.advance(1.05);
+  s.advance(1.05s);
   EXPECT_EQ(screen::monitor_roi().tl(), cv::Point(101, 50));
   EXPECT_EQ(screen::convert_screen_to_monitor(cv::Point(640, 360)), cv::Point(741, 410));
   // A lost window leaves the last rectangle in force.
   s.desktop().terminate("D2R.exe");
-  s.advance(2.0);
+  s.advance(2.0s);
   EXPECT_EQ(screen::monitor_roi().tl(), cv::Point(101, 50));
   EXPECT_TRUE(screen::get_offset_state());
   screen::stop_detecting_window();
@@ -123,7 +124,7 @@ TEST(WindowPosition, StartTwiceRunsOneThreadAndStopThenStartRunsAFreshOne) {
   EXPECT_FALSE(screen::is_detecting_window());
   s.move_window({200, 100});
   screen::start_detecting_window();
-  s.advance(0.1);
+  s.advance(0.1s);
   EXPECT_EQ(screen::monitor_roi().tl(), cv::Point(200, 100));
   screen::stop_detecting_window();
 }
@@ -157,10 +158,10 @@ TEST(Grab, ReturnsTheClientAreaAsBgr1280x720) {
 TEST(Grab, CachesFor40MillisecondsAndForceNewAlwaysCaptures) {
   Session s(at(100, 50));
   cv::Mat a = screen::grab();
-  s.advance(0.039);
+  s.advance(0.039s);
   cv::Mat b = screen::grab();
   EXPECT_EQ(a.data, b.data) << "within 40 ms the cached image is shared";
-  s.advance(0.002);
+  s.advance(0.002s);
   cv::Mat c = screen::grab();
   EXPECT_NE(c.data, a.data);
   EXPECT_GT(mean_abs_diff(a, c), 0.0) << "a new frame has new noise";
@@ -184,7 +185,7 @@ TEST(Grab, WindowPartlyOffTheDesktopIsClippedToBlack) {
 }  // namespace
 
 #include "core/config.h"
-#include "core/logger.h"
+#include "utils/logger.h"
 
 namespace {
 TEST(ScreenSettings, ComeFromTheConfiguration) {
@@ -222,7 +223,7 @@ TEST(WindowPosition, DetectionAndEmptyConversionsLogTheirLines) {
       "Using WinAPI to search for window: WindowSpec(title_regex='Diablo II: Resurrected', process_name_regex=None)";
   const int using_before = grindle::test::count_log_lines(using_line), stopped_before = grindle::test::count_log_lines("Detect window thread stopped");
   screen::start_detecting_window();
-  s.advance(0.1);
+  s.advance(0.1s);
   screen::stop_detecting_window();
   EXPECT_EQ(grindle::test::count_log_lines(using_line), using_before + 1);
   EXPECT_EQ(grindle::test::count_log_lines("Detect window thread stopped"), stopped_before + 1);

@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "forged_workdir.h"
 #include "screen/screen.h"
 #include "screen/template_finder.h"

@@ -8,13 +8,15 @@
 #include "screen/screen.h"
 #include "screen/template_finder.h"
 #include "input/custom_mouse.h"
-#include "screen/ui_actions.h"
+#include "input/ui_actions.h"
 #include "screen/ui_manager.h"
 #include "sim/screens/ingame_view.h"
 #include "sim/screens/screen_states.h"
 #include "sim/testing/session.h"
 #include "utils/clock.h"
 #include "utils/threads.h"
+
+using namespace std::chrono_literals;
 
 namespace ui = grindle::ui_manager;
 namespace so = grindle::ui_manager::ScreenObjects;
@@ -28,7 +30,7 @@ namespace {
 const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new grindle::testing::ForgedWorkdir);
 
 // Changes the simulated game after `delay` clock seconds, on its own participating thread.
-CancellableThread later(double delay, std::function<void(sim::Game&)> change, sim::Game& game) {
+CancellableThread later(clk::Duration delay, std::function<void(sim::Game&)> change, sim::Game& game) {
   return CancellableThread([delay, change, &game] {
     clk::sleep(delay);
     std::lock_guard lk(game.mutex());
@@ -46,14 +48,14 @@ void set_view(sim::Game& g, const std::function<void(sim::InGameView&)>& f) {
 TEST(Waits, VisibleAppearsWhenTheGameMenuOpens) {
   sim::testing::Session s({.screen = "in_game"});
   EXPECT_FALSE(ui::is_visible(so::SaveAndExit));
-  CancellableThread t = later(1.2, [](sim::Game& g) { g.state().get<sim::InGameView>().game_menu = true; }, s.game());
-  const double start = clk::now();
+  CancellableThread t = later(1.2s, [](sim::Game& g) { g.state().get<sim::InGameView>().game_menu = true; }, s.game());
+  const auto start = clk::now();
   const tf::TemplateMatch m = ui::wait_until_visible(so::SaveAndExit, 5.0);
   t.join();
   ASSERT_TRUE(m.valid);
   EXPECT_EQ(m.name, "SAVE_AND_EXIT_NO_HIGHLIGHT");
-  EXPECT_GE(clk::now() - start, 1.2);
-  EXPECT_LT(clk::now() - start, 1.3);  // found at the first poll after the change (polls 0.05 s apart)
+  EXPECT_GE(clk::now() - start, 1.2s);
+  EXPECT_LT(clk::now() - start, 1.3s);  // found at the first poll after the change (polls 0.05 s apart)
   // The match's monitor position is the client-area position plus the window origin.
   const auto origin = s.client_origin();
   EXPECT_EQ(m.center_monitor->x, m.center->x + origin.x);
@@ -63,31 +65,31 @@ TEST(Waits, VisibleAppearsWhenTheGameMenuOpens) {
 TEST(Waits, VisibleTimesOutWithTheLastInvalidMatch) {
   sim::testing::Session s({.screen = "in_game"});
   const auto frames_before = s.game().with_state([](sim::State& st) { return st.frames_drawn; });
-  const double start = clk::now();
+  const auto start = clk::now();
   const tf::TemplateMatch m = ui::wait_until_visible(so::YouHaveDied, 1.0);
   const auto polls = s.game().with_state([](sim::State& st) { return st.frames_drawn; }) - frames_before;
   EXPECT_EQ(polls, 20u);  // one capture per poll, 0.05 s apart
   EXPECT_FALSE(m.valid);
   EXPECT_EQ(m.score, -1.0);
-  EXPECT_GE(clk::now() - start, 1.0);
-  EXPECT_LT(clk::now() - start, 1.1);
+  EXPECT_GE(clk::now() - start, 1.0s);
+  EXPECT_LT(clk::now() - start, 1.1s);
 }
 
 TEST(Waits, HiddenAtOnceWhenNotShownAndAfterTheDeathMessageGoes) {
   sim::testing::Session s({.screen = "in_game"});
-  double start = clk::now();
+  auto start = clk::now();
   EXPECT_TRUE(ui::wait_until_hidden(so::YouHaveDied, 3.0));
-  EXPECT_LT(clk::now() - start, 0.06);  // the first poll
+  EXPECT_LT(clk::now() - start, 0.06s);  // the first poll
 
   set_view(s.game(), [](sim::InGameView& v) { v.dead = true; });
   ASSERT_TRUE(ui::is_visible(so::YouHaveDied, grindle::screen::grab(true)));
   EXPECT_FALSE(ui::wait_until_hidden(so::YouHaveDied, 0.5));  // still shown
-  CancellableThread t = later(0.7, [](sim::Game& g) { g.state().get<sim::InGameView>().dead = false; }, s.game());
+  CancellableThread t = later(0.7s, [](sim::Game& g) { g.state().get<sim::InGameView>().dead = false; }, s.game());
   start = clk::now();
   EXPECT_TRUE(ui::wait_until_hidden(so::YouHaveDied, 3.0));
   t.join();
-  EXPECT_GE(clk::now() - start, 0.7);
-  EXPECT_LT(clk::now() - start, 0.8);
+  EXPECT_GE(clk::now() - start, 0.7s);
+  EXPECT_LT(clk::now() - start, 0.8s);
 }
 
 TEST(Waits, EscLeavesTheDeathScreenAndTheCorpseLiesInTown) {
@@ -109,10 +111,10 @@ TEST(SearchAndWait, NothingIsSearchedOnALoadingScreenUnlessItIsAskedFor) {
     t.next = "in_game";
   }
   // The frame's left strip is black: the game bar is not looked for until the loading ends.
-  const double start = clk::now();
+  const auto start = clk::now();
   const tf::TemplateMatch bar = tf::search_and_wait("GAMEBAR_ANCHOR", {.roi = cv::Rect(600, 640, 80, 60)}, 5.0);
   ASSERT_TRUE(bar.valid);
-  EXPECT_GE(clk::now() - start, 2.0);
+  EXPECT_GE(clk::now() - start, 2.0s);
   EXPECT_EQ(s.game().screen_name(), "in_game");
 
   s.game().set_screen("loading");
@@ -135,21 +137,21 @@ TEST(SearchAndWait, NothingIsSearchedOnALoadingScreenUnlessItIsAskedFor) {
 TEST(WaitForUpdate, AnyChangedPixelCountsAndAnUnchangedScreenTimesOut) {
   sim::testing::Session s({.screen = "in_game", .realism = sim::Realism::none()});
   const cv::Mat before = grindle::screen::grab(true).clone();
-  double start = clk::now();
+  auto start = clk::now();
   EXPECT_FALSE(ui::wait_for_update(before, std::nullopt, 3.0));
-  EXPECT_GE(clk::now() - start, 3.0);
+  EXPECT_GE(clk::now() - start, 3.0s);
   // One pixel of the whole image that differs by one step is a change, at the first poll.
   cv::Mat one_pixel = before.clone();
   one_pixel.at<cv::Vec3b>(719, 1279)[1] ^= 1;
   start = clk::now();
   EXPECT_TRUE(ui::wait_for_update(one_pixel, std::nullopt, 3.0));
-  EXPECT_LT(clk::now() - start, 0.06);
+  EXPECT_LT(clk::now() - start, 0.06s);
   // The repair warning appears: a change inside its region, none in the death region.
   set_view(s.game(), [](sim::InGameView& v) { v.repair_warning = true; });
   EXPECT_TRUE(ui::wait_for_update(before, cv::Rect(1214, 70, 52, 52), 1.0));
   start = clk::now();
   EXPECT_FALSE(ui::wait_for_update(before, cv::Rect(460, 200, 360, 90), 0.5));
-  EXPECT_GE(clk::now() - start, 0.5);
+  EXPECT_GE(clk::now() - start, 0.5s);
 }
 
 TEST(ScreenObjects, AMissingRegionIsAConfigurationFault) {

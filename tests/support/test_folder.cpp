@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/logger.h"
+#include "utils/logger.h"
 
 namespace grindle::test {
 

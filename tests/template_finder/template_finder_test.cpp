@@ -8,7 +8,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "screen/misc_templates.h"
 #include "screen/template_finder.h"
 #include "test_folder.h"

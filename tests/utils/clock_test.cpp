@@ -12,21 +12,21 @@
 using namespace grindle;
 
 TEST(VirtualClock, SleepAdvancesExactlyAndInstantly) {
-  clock::VirtualSession session(100.0);
-  EXPECT_DOUBLE_EQ(clock::now(), 100.0);
-  clock::sleep(3600.0);  // an hour of virtual time costs nothing
-  EXPECT_DOUBLE_EQ(clock::now(), 3700.0);
-  wait(2.0);
-  EXPECT_DOUBLE_EQ(clock::now(), 3702.0);
+  clock::VirtualSession session(100s);
+  EXPECT_DOUBLE_EQ(clock::to_seconds(clock::now()), 100.0);
+  clock::sleep(3600.0s);  // an hour of virtual time costs nothing
+  EXPECT_DOUBLE_EQ(clock::to_seconds(clock::now()), 3700.0);
+  wait(2.0s);
+  EXPECT_DOUBLE_EQ(clock::to_seconds(clock::now()), 3702.0);
 }
 
 TEST(VirtualClock, WaitStaysWithinItsBounds) {
   clock::VirtualSession session;
   random::set_seed(7);
   for (int i = 0; i < 200; ++i) {
-    const double before = clock::now();
-    wait(0.5, 1.0);
-    const double slept = clock::now() - before;
+    const auto before = clock::now();
+    wait(0.5s, 1.0s);
+    const double slept = (clock::now() - before).count();
     ASSERT_GE(slept, 0.5);
     ASSERT_LE(slept, 1.0);
   }
@@ -39,14 +39,14 @@ TEST(VirtualClock, ThreadsWakeInDeadlineOrder) {
   std::vector<threads::CancellableThread> ts;
   for (int i : {3, 1, 2}) {
     ts.emplace_back([&, i] {
-      clock::sleep(i * 10.0);
+      clock::sleep(i * 10s);
       std::lock_guard lk(m);
       order.push_back(i);
     });
   }
   for (auto& t : ts) t.join();
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
-  EXPECT_DOUBLE_EQ(clock::now(), 30.0);
+  EXPECT_DOUBLE_EQ(clock::to_seconds(clock::now()), 30.0);
 }
 
 TEST(VirtualClock, TimeDoesNotPassWhileAParticipantWorks) {
@@ -58,8 +58,8 @@ TEST(VirtualClock, TimeDoesNotPassWhileAParticipantWorks) {
     }  // busy, never blocked in the clock
   });
   threads::CancellableThread sleeper([&] {
-    clock::sleep(5.0);
-    woke_at = clock::now();
+    clock::sleep(5.0s);
+    woke_at = clock::to_seconds(clock::now());
   });
   // The main thread blocks; the busy thread still runs, so no time may pass yet.
   std::thread releaser([&] {
@@ -80,18 +80,18 @@ TEST(VirtualClock, ConditionWaitTimesOutAndSeesNotify) {
   bool flag = false;
   {
     std::unique_lock lk(m);
-    EXPECT_FALSE(cond.wait_for(lk, 2.0, [&] { return flag; }));
-    EXPECT_DOUBLE_EQ(clock::now(), 2.0);
+    EXPECT_FALSE(cond.wait_for(lk, 2.0s, [&] { return flag; }));
+    EXPECT_DOUBLE_EQ(clock::to_seconds(clock::now()), 2.0);
   }
   threads::CancellableThread setter([&] {
-    clock::sleep(1.0);
+    clock::sleep(1.0s);
     std::lock_guard lk(m);
     flag = true;
     cond.notify_all();
   });
   std::unique_lock lk(m);
-  EXPECT_TRUE(cond.wait_for(lk, 100.0, [&] { return flag; }));
-  EXPECT_DOUBLE_EQ(clock::now(), 3.0);
+  EXPECT_TRUE(cond.wait_for(lk, 100.0s, [&] { return flag; }));
+  EXPECT_DOUBLE_EQ(clock::to_seconds(clock::now()), 3.0);
   lk.unlock();
   setter.join();
 }
@@ -100,9 +100,9 @@ TEST(VirtualClock, ConditionWaitTimesOutAndSeesNotify) {
 // the sleep would outlast the test's time limit (no bound on real time is asserted).
 TEST(RealClock, ScaledSleepTakesScaledTime) {
   clock::set_time_scale(1e7);
-  const double before = clock::now();
-  clock::sleep(36000.0);
-  const double slept = clock::now() - before;
+  const auto before = clock::now();
+  clock::sleep(36000.0s);
+  const double slept = (clock::now() - before).count();
   clock::set_time_scale(1.0);
   EXPECT_GE(slept, 36000.0);
 }

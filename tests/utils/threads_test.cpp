@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <stdexcept>
 
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "utils/clock.h"
 #include "utils/threads.h"
 #include "utils/wait.h"
@@ -15,25 +16,25 @@ TEST(KillThread, StopsAThreadBlockedInWait) {
   std::atomic<bool> after_wait{false}, swallowed{false};
   threads::CancellableThread t([&] {
     try {
-      wait(1e9);
+      wait(1e9s);
       after_wait = true;
     } catch (const std::exception&) {
       swallowed = true;  // a cancellation must not look like an ordinary error
     }
   });
-  clock::sleep(1.0);
+  clock::sleep(1.0s);
   threads::kill_thread(t);
   t.join();
   EXPECT_FALSE(after_wait.load());
   EXPECT_FALSE(swallowed.load());
   EXPECT_FALSE(t.is_alive());
-  EXPECT_LT(clock::now(), 1e8);
+  EXPECT_LT(clock::to_seconds(clock::now()), 1e8);
 }
 
 TEST(KillThread, StopsARealTimeSleepAtOnce) {
   std::atomic<bool> after{false};
   threads::CancellableThread t([&] {
-    clock::sleep(3600.0);
+    clock::sleep(3600.0s);
     after = true;
   });
   threads::kill_thread(t);
@@ -46,7 +47,7 @@ TEST(KillThread, EndedOrTwiceKilledThreadIsHarmless) {
   threads::CancellableThread t([] {});
   t.join();
   threads::kill_thread(t);  // ended: nothing happens, nothing is logged
-  threads::CancellableThread u([] { clock::sleep(3600.0); });
+  threads::CancellableThread u([] { clock::sleep(3600.0s); });
   threads::kill_thread(u);
   threads::kill_thread(u);
   u.join();
@@ -70,4 +71,33 @@ TEST(CancellableThread, OrdinaryErrorsAreLoggedNotRethrown) {
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("crasher"), std::string::npos);
   EXPECT_NE(out.find("boom"), std::string::npos);
+}
+
+// Destroying or replacing the thread object asks its thread to stop first, so that an owner
+// never waits for a loop that only a stop request ends, in virtual time as in real time.
+TEST(CancellableThread, DestroyingOrReplacingTheObjectStopsItsThread) {
+  for (const bool virtual_time : {true, false}) {
+    std::optional<clock::VirtualSession> session;
+    if (virtual_time) session.emplace();
+    std::atomic<int> ended{0}, finished_sleep{0};
+    auto forever = [&] {
+      struct Count {
+        std::atomic<int>& n;
+        ~Count() { ++n; }
+      } count{ended};
+      clock::sleep(3600s);
+      ++finished_sleep;
+    };
+    {
+      threads::CancellableThread t(forever, "destroyed");
+    }
+    EXPECT_EQ(ended.load(), 1) << virtual_time;
+    threads::CancellableThread replaced(forever, "replaced");
+    replaced = threads::CancellableThread([] {}, "replacement");
+    EXPECT_EQ(ended.load(), 2) << virtual_time;
+    EXPECT_EQ(finished_sleep.load(), 0) << virtual_time;
+    if (virtual_time) {
+      EXPECT_LT(clock::now(), clock::TimePoint(3600s));  // stopped, not slept out
+    }
+  }
 }

@@ -14,8 +14,9 @@
 #include <mutex>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 
-#include "platform/factory.h"
+#include "platform/factory/factory.h"
 #include "platform/platform.h"
 #include "platform/win32/text.h"
 #include "test_window.h"
@@ -68,6 +69,16 @@ class Win32Backend : public ::testing::Test {
 };
 Backend* Win32Backend::backend_ = nullptr;
 TestWindow* Win32Backend::window_ = nullptr;
+
+// The Windows program drives the real game: its factory offers no simulated one.
+TEST(Win32Factory, HasNoSimulatedGameBackEnd) {
+  try {
+    auto backend = create_backend("sim");
+    ADD_FAILURE() << "create_backend(\"sim\") gave the back end " << backend->name();
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "platform back end 'sim' is not available in this build");
+  }
+}
 
 TEST_F(Win32Backend, NativeIsTheWin32BackEndAndDpiAware) {
   EXPECT_STREQ(backend_->name(), "win32");

@@ -7,9 +7,9 @@
 #include <fmt/format.h>
 
 #include "core/config.h"
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "input/custom_mouse.h"
-#include "items/ocr.h"
+#include "ocr/ocr.h"
 #include "screen/screen.h"
 #include "screen/ui_manager.h"
 #include "utils/misc.h"
@@ -59,9 +59,9 @@ std::optional<std::string> read_name(const cv::Mat& plate) {
   }
 }
 
-void move_and_wait(cv::Point monitor, double min_s, double max_s) {
+void move_and_wait(cv::Point monitor, clock::Duration min, clock::Duration max) {
   custom_mouse::mouse::move(monitor);
-  wait(min_s, max_s);
+  wait(min, max);
 }
 
 }  // namespace
@@ -141,12 +141,12 @@ bool select_online_tab(const cv::Rect& region, const cv::Point& center) {
   }
   const cv::Point2d target = screen::convert_screen_to_monitor(cv::Point2d(x, center.y));
   custom_mouse::mouse::move(target.x, target.y);
-  wait(0.3, 0.5);
+  wait(0.3s, 0.5s);
   for (int i = 0; i < kTabAttempts; ++i) {
     custom_mouse::mouse::click(platform::Button::left);
     const auto match = ui_manager::detect_screen_object(so::OnlineStatus, screen::grab(true));
     if (match.valid && online_active(match) == *wanted) return true;
-    wait(1.5);
+    wait(1.5s);
   }
   logger::error(fmt::format("select_online_tab: unable to select {} tab after {} attempts",
                             *wanted ? "online" : "offline", kTabAttempts));
@@ -167,7 +167,7 @@ bool select_char() {
     if (!select_online_tab(*status.region, *status.center)) return false;
     img = screen::grab(true);
   }
-  wait(1.0, 1.5);
+  wait(1.0s, 1.5s);
 
   const auto highlighted = ui_manager::detect_screen_object(so::SelectedCharacter, img);
   if (!highlighted.valid || !highlighted.region) {
@@ -185,16 +185,16 @@ bool select_char() {
         return true;
       }
       logger::debug("Selecting saved character");
-      move_and_wait(*found.center_monitor, 0.4, 0.6);
+      move_and_wait(*found.center_monitor, 400ms, 600ms);
       custom_mouse::mouse::click(platform::Button::left);
-      wait(0.4, 0.6);
+      wait(0.4s, 0.6s);
       return true;
     }
     logger::debug("Highlighted profile found but saved character not in view, scroll");
-    move_and_wait(screen::convert_screen_to_monitor(misc::roi_center(list)), 0.4, 0.6);
+    move_and_wait(screen::convert_screen_to_monitor(misc::roi_center(list)), 400ms, 600ms);
     custom_mouse::mouse::wheel(kScrollNotches);
     ++scrolls;
-    wait(0.4, 0.6);
+    wait(0.4s, 0.6s);
   }
   logger::error(fmt::format("select_char: unable to find saved profile after {} scroll attempts", kScrollAttempts));
   return false;

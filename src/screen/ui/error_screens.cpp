@@ -1,8 +1,8 @@
 #include "screen/ui/error_screens.h"
 
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "input/keyboard.h"
-#include "screen/ui_actions.h"
+#include "input/ui_actions.h"
 #include "screen/ui_manager.h"
 #include "utils/wait.h"
 
@@ -13,9 +13,9 @@ void handle_error() {
   const auto match = ui_manager::detect_screen_object(ui_manager::ScreenObjects::ServerError);
   if (!match.valid) return;
   ui_manager::select_screen_object_match(match);
-  wait(1.0, 2.0);
+  wait(1.0s, 2.0s);
   keyboard::send("esc");
-  wait(18.0, 22.0);
+  wait(18.0s, 22.0s);
 }
 
 }  // namespace grindle::ui::error_screens

@@ -14,11 +14,11 @@ bool is_black_screen(const cv::Mat& img) {
 bool check_for_black_screen() { return is_black_screen(screen::grab()); }
 
 bool wait_for_loading_screen(double timeout) {
-  const double start = clock::now();
+  const auto start = clock::now();
   while (true) {
     if (check_for_black_screen()) return true;
-    if (clock::now() - start >= timeout) return false;
-    clock::sleep(0.02);
+    if (clock::now() - start >= clock::seconds(timeout)) return false;
+    clock::sleep(20ms);
   }
 }
 

@@ -6,10 +6,10 @@
 #include <fmt/format.h>
 
 #include "core/config.h"
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "input/keyboard.h"
 #include "screen/ui/error_screens.h"
-#include "screen/ui_actions.h"
+#include "input/ui_actions.h"
 #include "screen/ui_manager.h"
 #include "utils/clock.h"
 #include "utils/wait.h"
@@ -19,8 +19,8 @@ namespace {
 
 namespace so = ui_manager::ScreenObjects;
 
-constexpr double kPlayTimeout = 90.0;     // the Play button may stay greyed this long
-constexpr double kLoadingTimeout = 15.0;  // after Play, the loading screen shows within this
+constexpr clock::Duration kPlayTimeout = 90s;    // the Play button may stay greyed this long
+constexpr clock::Duration kLoadingTimeout = 15s;  // after Play, the loading screen shows within this
 
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -33,7 +33,7 @@ enum class Attempt { loaded, failed, start_over };
 // for the loading screen. The key is released on every way out of the watch.
 Attempt attempt(const std::string& difficulty, const std::string& key) {
   logger::debug("Wait for Play button");
-  const double start = clock::now();
+  const auto start = clock::now();
   while (true) {
     const auto play = ui_manager::detect_screen_object(so::PlayBtn);
     if (!play.valid) {
@@ -46,20 +46,20 @@ Attempt attempt(const std::string& difficulty, const std::string& key) {
       keyboard::press(key);
       break;
     }
-    wait(1.0, 2.0);
+    wait(1.0s, 2.0s);
     if (clock::now() - start > kPlayTimeout) {
       logger::error("start_game: Active play button never appeared");
       return Attempt::failed;
     }
   }
-  const double pressed = clock::now();
+  const auto pressed = clock::now();
   while (true) {
     if (ui_manager::is_visible(so::Loading)) {
       logger::debug("Found loading screen / creating game");
       keyboard::release(key);
       return Attempt::loaded;
     }
-    wait(0.2);
+    wait(0.2s);
     if (ui_manager::is_visible(so::ServerError)) {
       error_screens::handle_error();
       keyboard::release(key);

@@ -1,7 +1,7 @@
 #include "tools/nip/item_json.h"
 
 #include "gnip/aliases.h"
-#include "items/item_data.h"
+#include "item_data/item_data.h"
 
 #include <charconv>
 

@@ -1,5 +1,5 @@
 // grindle-nip: the rule checker.
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "tools/nip/nip_tool.h"
 
 #include <iostream>

@@ -1,0 +1,25 @@
+// The grindle program: no command-line arguments; everything comes from config/.
+#include <iostream>
+
+#include "entry/entry.h"
+#include "entry/process_ui.h"
+#include "core/window.h"
+#include "screen/screen.h"
+#ifdef _WIN32
+#include "platform/win32/console.h"
+#endif
+
+int main() {
+#ifdef _WIN32
+  // Log lines are coloured with ANSI sequences; a Windows console needs them switched on.
+  grindle::platform::enable_console_colours();
+#endif
+  // Game restarts find the main menu on screen and press keys through the program's own modules.
+  grindle::process::use_program_game_ui();
+  auto actions = grindle::entry::default_actions();
+  actions.before_exit = [] {
+    grindle::screen::stop_detecting_window();
+    grindle::window::restore_d2r_window_visibility();
+  };
+  return grindle::entry::run(actions, std::cin, std::cout);
+}
