@@ -12,7 +12,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "core/config.h"
-#include "core/game_stats.h"
+#include "core/stats/game_stats.h"
 #include "menu_workdir.h"
 #include "screen/screen.h"
 #include "screen/ui/player_bar.h"
@@ -73,7 +73,7 @@ TEST_F(InGameViewTest, SaveAndExitFromThePlayViewReachesTheHeroScreen) {
   ASSERT_TRUE(ui::view::save_and_exit());
   EXPECT_EQ(key_downs(s, "esc"), 1);
   EXPECT_EQ(clicks(s), 2);
-  s.advance(2.0);
+  s.advance(clock::seconds(2.0));
   s.game().update();
   EXPECT_EQ(s.game().screen_name(), "hero_selection");
 }
@@ -87,7 +87,7 @@ TEST_F(InGameViewTest, SaveAndExitFromAnOpenPanelReachesTheHeroScreen) {
   // The first esc closes the panels; the second try opens the game menu.
   ASSERT_TRUE(ui::view::save_and_exit());
   EXPECT_EQ(key_downs(s, "esc"), 2);
-  s.advance(2.0);
+  s.advance(clock::seconds(2.0));
   s.game().update();
   EXPECT_EQ(s.game().screen_name(), "hero_selection");
 }
@@ -95,11 +95,11 @@ TEST_F(InGameViewTest, SaveAndExitFromAnOpenPanelReachesTheHeroScreen) {
 TEST_F(InGameViewTest, SaveAndExitWithTheMenuOpenClicksAtOnce) {
   Session s({.screen = "in_game"});
   setup(s, [](InGameView& v) { v.game_menu = true; });
-  const double start = clock::now();
+  const auto start = clock::now();
   ASSERT_TRUE(ui::view::save_and_exit());
   EXPECT_EQ(key_downs(s, "esc"), 0);
   EXPECT_EQ(clicks(s), 2);
-  EXPECT_LT(clock::now() - start, 3.0);
+  EXPECT_LT((clock::now() - start).count(), 3.0);
 }
 
 TEST_F(InGameViewTest, SaveAndExitOutsideAGameFailsAfterTwoTries) {
@@ -127,10 +127,10 @@ TEST_F(InGameViewTest, ReturnToPlayClosesMenusAndPanels) {
     SCOPED_TRACE(c.name);
     Session s({.screen = "in_game"});
     setup(s, c.setup);
-    const double start = clock::now();
+    const auto start = clock::now();
     EXPECT_TRUE(ui::view::return_to_play());
     EXPECT_EQ(key_downs(s, "esc"), c.escs);
-    EXPECT_NEAR(clock::now() - start, c.escs * 1.0, 0.5);
+    EXPECT_NEAR((clock::now() - start).count(), c.escs * 1.0, 0.5);
     view(s, [](InGameView& v) {
       EXPECT_FALSE(v.game_menu);
       EXPECT_FALSE(v.inventory_open);
@@ -144,10 +144,10 @@ TEST_F(InGameViewTest, ReturnToPlayClosesMenusAndPanels) {
 TEST_F(InGameViewTest, ReturnToPlayGivesUpAfterFiveSecondsOnAMenuThatStays) {
   Session s({.screen = "in_game"});
   setup(s, [](InGameView& v) { v.extras = {"TALK", "CANCEL"}; });  // an NPC menu that esc does not close
-  const double start = clock::now();
+  const auto start = clock::now();
   EXPECT_FALSE(ui::view::return_to_play());
-  EXPECT_GE(clock::now() - start, 5.0);
-  EXPECT_LT(clock::now() - start, 7.0);
+  EXPECT_GE((clock::now() - start).count(), 5.0);
+  EXPECT_LT((clock::now() - start).count(), 7.0);
   EXPECT_EQ(key_downs(s, "esc"), 5);
   EXPECT_EQ(log_count("return_to_play(): failed to return to neutral play screen"), 1);
 }
@@ -175,9 +175,9 @@ TEST_F(InGameViewTest, NoPickupCommandIsTypedAndTheAnswerConfirmsIt) {
 TEST_F(InGameViewTest, NoPickupWithoutAnAnswerIsFalse) {
   Session s({.screen = "in_game"});
   s.desktop().set_drop_input(true);  // the game never sees the keys
-  const double start = clock::now();
+  const auto start = clock::now();
   EXPECT_FALSE(ui::view::enable_no_pickup());
-  EXPECT_LT(clock::now() - start, 4.5);
+  EXPECT_LT((clock::now() - start).count(), 4.5);
   EXPECT_TRUE(view(s, [](InGameView& v) { return v.chat_sent.empty() && v.item_pickup; }));
 }
 
@@ -247,7 +247,7 @@ TEST_F(InGameViewTest, ExperienceIsReadFromTheBarsHoverText) {
       v.experience = exp;
       v.experience_next = next;
     });
-    s.advance(0.1);
+    s.advance(clock::seconds(0.1));
     EXPECT_EQ(ui::player_bar::get_experience(), (ui::player_bar::Experience{exp, next})) << exp;
     // The cursor ends 50 pixels above the bar: the hover text is gone again.
     const cv::Mat after = screen::grab(true);
@@ -271,7 +271,7 @@ TEST_F(InGameViewTest, StatisticsTakeTheLevelFromTheBar) {
       v.experience = c.exp;
       v.experience_next = c.next;
     });
-    s.advance(0.1);
+    s.advance(clock::seconds(0.1));
     stats.log_exp();
     EXPECT_EQ(stats.snapshot().current_lvl, c.level);
     EXPECT_EQ(stats.snapshot().current_exp, c.exp);
@@ -294,11 +294,11 @@ TEST_F(InGameViewTest, ChargesAreReadFromTheRightIcon) {
       v.right_skill = "TELE_ACTIVE";
       v.right_skill_charges = charges;
     });
-    s.advance(0.1);
+    s.advance(clock::seconds(0.1));
     EXPECT_EQ(ui::skills::get_skill_charges(), std::optional<int>(charges));
   }
   setup(s, [](InGameView& v) { v.right_skill_charges.reset(); });
-  s.advance(0.1);
+  s.advance(clock::seconds(0.1));
   EXPECT_EQ(ui::skills::get_skill_charges(screen::grab(true)), std::nullopt);
   if (HasFailure()) s.save_recording("failure_frames/charges");
 }
@@ -325,7 +325,7 @@ TEST_F(InGameViewTest, RightSkillIsActiveOnlyAboveTheLimit) {
   Session s({.screen = "in_game"});
   for (const auto& [key, active] : std::vector<std::pair<std::string, bool>>{{"TELE_ACTIVE", true}, {"TELE_INACTIVE", false}}) {
     setup(s, [&](InGameView& v) { v.right_skill = key; });
-    s.advance(0.1);
+    s.advance(clock::seconds(0.1));
     const cv::Mat frame = screen::grab(true);
     EXPECT_TRUE(ui::skills::is_right_skill_selected({key}, frame)) << key;
     EXPECT_EQ(ui::skills::is_right_skill_active(frame), active) << key;
@@ -338,11 +338,11 @@ TEST_F(InGameViewTest, TeleportIsPutOnTheRightSlotWithItsKey) {
   EXPECT_TRUE(ui::skills::select_tp("f3"));
   EXPECT_EQ(view(s, [](InGameView& v) { return v.right_skill; }), "TELE_ACTIVE");
   EXPECT_EQ(key_downs(s, "f3"), 1);
-  s.advance(0.1);
+  s.advance(clock::seconds(0.1));
   EXPECT_TRUE(ui::skills::select_tp("f3"));  // already there: no key
   EXPECT_EQ(key_downs(s, "f3"), 1);
   setup(s, [](InGameView& v) { v.right_skill = "TELE_INACTIVE"; });
-  s.advance(0.1);
+  s.advance(clock::seconds(0.1));
   EXPECT_TRUE(ui::skills::select_tp("f3"));
   EXPECT_EQ(key_downs(s, "f3"), 1);
 }
@@ -350,7 +350,7 @@ TEST_F(InGameViewTest, TeleportIsPutOnTheRightSlotWithItsKey) {
 TEST_F(InGameViewTest, LeftSlotShowsTheGivenSkills) {
   Session s({.screen = "in_game"});
   setup(s, [](InGameView& v) { v.left_skill = "VIGOR"; });
-  s.advance(0.1);
+  s.advance(clock::seconds(0.1));
   EXPECT_TRUE(ui::skills::is_left_skill_selected({"BO", "VIGOR"}));
   EXPECT_FALSE(ui::skills::is_left_skill_selected({"LEAP", "BC"}, screen::grab(true)));
   EXPECT_FALSE(ui::skills::is_right_skill_selected({"VIGOR"}, screen::grab(true)));
@@ -367,11 +367,11 @@ TEST_F(InGameViewTest, TownPortalsAreAvailableWhenTheirSkillShows) {
     v.right_skill = "TELE_ACTIVE";
     v.skill_keys.erase("t");
   });
-  s.advance(0.1);
+  s.advance(clock::seconds(0.1));
   std::filesystem::remove_all("log/screenshots/info");
-  const double start = clock::now();
+  const auto start = clock::now();
   EXPECT_FALSE(ui::skills::has_tps());
-  EXPECT_GE(clock::now() - start, 4.0);
+  EXPECT_GE((clock::now() - start).count(), 4.0);
   EXPECT_EQ(log_count("You are out of tps"), 1);
   int shots = 0;
   for (const auto& e : std::filesystem::directory_iterator("log/screenshots/info"))

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/game_stats.h"
+#include "core/stats/game_stats.h"
 #include "messages/messenger.h"
 #include "test_folder.h"
 #include "utils/clock.h"
@@ -56,7 +56,7 @@ std::string read_file(const fs::path& p) {
 class Stats : public ::testing::Test {
  protected:
   void SetUp() override {
-    clock_ = std::make_unique<clock::VirtualSession>(1000.0);
+    clock_ = std::make_unique<clock::VirtualSession>(clock::seconds(1000));
     dir_ = fs::current_path() / "stats_out" /
            ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir_);
@@ -178,12 +178,12 @@ TEST_F(Stats, FirstGameWritesNoFileTheSecondStartWritesTheFirstGame) {
   st->log_start_game();
   EXPECT_EQ(st->snapshot().game_counter, 1);
   EXPECT_EQ(log_count("Starting game #1"), 1);
-  clock::sleep(42.5);
-  EXPECT_DOUBLE_EQ(st->get_current_game_length(), 42.5);
+  clock::sleep(clock::seconds(42.5));
+  EXPECT_DOUBLE_EQ(st->get_current_game_length().count(), 42.5);
   st->log_item_keep("SHAKO", false, cv::Mat());
   st->log_end_game();
   EXPECT_EQ(log_count("End game. Elapsed time: 42.50s"), 1);
-  EXPECT_EQ(st->get_current_game_length(), 0.0);
+  EXPECT_EQ(st->get_current_game_length().count(), 0.0);
   EXPECT_FALSE(fs::exists(st->stats_path()));
   EXPECT_FALSE(fs::exists(dir_));
   EXPECT_TRUE(st->stats_path().filename().string().starts_with("stats_"));
@@ -213,7 +213,7 @@ TEST_F(Stats, StatusReportsGoOutAtTheStartOfEveryNthGameAfterTheFirstBatch) {
       const std::size_t before = sent_.messages.size();
       st->log_start_game();
       if (sent_.messages.size() > before) reported.push_back(game);
-      clock::sleep(60);
+      clock::sleep(clock::seconds(60));
       st->log_end_game();
     }
     EXPECT_EQ(reported, c.report_games);
@@ -232,12 +232,12 @@ TEST_F(Stats, FailedGamesCountInARowAndAreLeftOutOfTheAverage) {
   st->update_location("Trav");
   for (int game = 1; game <= 3; ++game) {
     st->log_start_game();
-    clock::sleep(100);
+    clock::sleep(clock::seconds(100));
     st->log_end_game(true);
     EXPECT_EQ(st->get_consecutive_runs_failed(), game);
   }
   EXPECT_EQ(log_count("End failed game: Elapsed time: 100.00s Fails: 3"), 1);
-  clock::sleep(100);
+  clock::sleep(clock::seconds(100));
   // 400 s in all, 300 s of them failed: the average is over one good game of 100 s.
   const std::string msg = st->create_msg();
   EXPECT_NE(msg.find("\nSession length: 00:06:40\nGames: 3\nAvg Game Length: 00:01:40\n"), std::string::npos) << msg;
@@ -248,30 +248,30 @@ TEST_F(Stats, FailedGamesCountInARowAndAreLeftOutOfTheAverage) {
   st->log_end_game();
   EXPECT_EQ(st->get_consecutive_runs_failed(), 0);
   EXPECT_EQ(st->snapshot().runs_failed, 3);
-  EXPECT_DOUBLE_EQ(st->snapshot().failed_game_time, 300.0);
+  EXPECT_DOUBLE_EQ(st->snapshot().failed_game_time.count(), 300.0);
 }
 
 TEST_F(Stats, APauseFreezesTheGameLengthAndPushesTheBreakAndAccountTimers) {
   auto st = make();
   st->pause_timer();  // no game: nothing to pause
   EXPECT_FALSE(st->snapshot().paused);
-  const double break_before = st->timer_break();
-  const double account_before = st->timer_account();
+  const double break_before = clock::to_seconds(st->timer_break());
+  const double account_before = clock::to_seconds(st->timer_account());
   st->log_start_game();
-  clock::sleep(60);
+  clock::sleep(clock::seconds(60));
   st->pause_timer();
-  clock::sleep(300);
+  clock::sleep(clock::seconds(300));
   st->pause_timer();  // a second pause request changes nothing
-  clock::sleep(300);
-  EXPECT_DOUBLE_EQ(st->get_current_game_length(), 60.0);
+  clock::sleep(clock::seconds(300));
+  EXPECT_DOUBLE_EQ(st->get_current_game_length().count(), 60.0);
   st->resume_timer();
-  EXPECT_DOUBLE_EQ(st->get_current_game_length(), 60.0);
-  EXPECT_DOUBLE_EQ(st->timer_break(), break_before + 600.0);
-  EXPECT_DOUBLE_EQ(st->timer_account(), account_before + 600.0);
+  EXPECT_DOUBLE_EQ(st->get_current_game_length().count(), 60.0);
+  EXPECT_DOUBLE_EQ(clock::to_seconds(st->timer_break()), break_before + 600.0);
+  EXPECT_DOUBLE_EQ(clock::to_seconds(st->timer_account()), account_before + 600.0);
   st->resume_timer();  // not paused: nothing moves
-  EXPECT_DOUBLE_EQ(st->timer_break(), break_before + 600.0);
-  clock::sleep(30);
-  EXPECT_DOUBLE_EQ(st->get_current_game_length(), 90.0);
+  EXPECT_DOUBLE_EQ(clock::to_seconds(st->timer_break()), break_before + 600.0);
+  clock::sleep(clock::seconds(30));
+  EXPECT_DOUBLE_EQ(st->get_current_game_length().count(), 90.0);
   st->log_end_game();
   EXPECT_EQ(log_count("End game. Elapsed time: 90.00s"), 1);
 }
@@ -301,7 +301,7 @@ TEST_F(Stats, WithoutExperienceTheLevelShowsOneAndTheLinesNeedGoodTime) {
   EXPECT_EQ(msg.find("XP Gained"), std::string::npos);
   EXPECT_EQ(log_count("Failed to log exp"), 1);
 
-  clock::sleep(3600);  // from the initial values: one point of experience in an hour
+  clock::sleep(clock::seconds(3600));  // from the initial values: one point of experience in an hour
   msg = st->create_msg();
   EXPECT_NE(msg.find("\nCurrent Level: 1\nPercent to Level: 1%\nXP Gained: 1\nXP Per Hour: 1.0\nXP Per Game: 1.0\n"
                      "Time Needed To Level: 499:00:00\nGames Needed To Level: 499\n"),
@@ -316,13 +316,13 @@ TEST_F(Stats, FileOfAFewScriptedGamesHasItsExactText) {
   st->update_location("Pin");
   next_exp_ = {4700000, 5493363};
   st->log_exp();
-  clock::sleep(120);
+  clock::sleep(clock::seconds(120));
   st->log_item_keep("HARLEQUIN CREST", true, cv::Mat());
   st->log_item_keep("FLAWLESS AMETHYST", true, cv::Mat());
   st->log_end_game();
   st->log_start_game();  // game 2: Eldritch, a chicken, failed
   st->update_location("Eld");
-  clock::sleep(200);
+  clock::sleep(clock::seconds(200));
   st->log_chicken();
   st->log_end_game(true);
   st->log_start_game();  // game 3: Pindleskin again, a death and a mercenary death
@@ -332,7 +332,7 @@ TEST_F(Stats, FileOfAFewScriptedGamesHasItsExactText) {
   next_exp_ = {5000000, 5493363};
   st->log_exp();
   st->log_item_keep("SHAKO", false, cv::Mat());
-  clock::sleep(180);
+  clock::sleep(clock::seconds(180));
   st->log_end_game();
   st->log_start_game();  // writes the file for games 1 to 3
 

@@ -8,9 +8,9 @@
 #include <fmt/format.h>
 
 #include "core/config.h"
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "input/custom_mouse.h"
-#include "items/ocr.h"
+#include "ocr/ocr.h"
 #include "screen/screen.h"
 #include "utils/misc.h"
 #include "utils/wait.h"
@@ -125,7 +125,7 @@ Experience get_experience() {
   const cv::Point bar(config::ui_pos("xp_bar_x"), config::ui_pos("xp_bar_y"));
   const cv::Point at = screen::convert_screen_to_monitor(bar);
   custom_mouse::mouse::move(at, true, {8, 1});
-  wait(0.05);
+  wait(0.05s);
   const cv::Mat img = screen::grab();
   custom_mouse::mouse::move(cv::Point(at.x, at.y - 50), true, {8, 1});
   return parse_experience(read_experience_text(img));

@@ -11,9 +11,9 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "core/config.h"
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "input/keyboard.h"
-#include "items/ocr.h"
+#include "ocr/ocr.h"
 #include "screen/screen.h"
 #include "screen/template_finder.h"
 #include "screen/ui_manager.h"
@@ -72,7 +72,7 @@ bool is_right_skill_active() { return is_right_skill_active(screen::grab()); }
 bool select_tp(const std::string& hotkey) {
   if (!hotkey.empty() && !is_right_skill_selected(kTeleport)) {
     keyboard::send(hotkey);
-    wait(0.1, 0.2);
+    wait(0.1s, 0.2s);
   }
   return is_right_skill_selected(kTeleport);
 }
@@ -86,7 +86,7 @@ bool has_tps() {
   if (!shown) {
     logger::warning("You are out of tps");
     if (cfg->flag(cfg->general, "info_screenshots")) {
-      const std::time_t t = static_cast<std::time_t>(clock::wall_now());
+      const std::time_t t = std::chrono::system_clock::to_time_t(clock::wall_now());
       const std::string path =
           fmt::format("./log/screenshots/info/debug_out_of_tps_{:%Y%m%d_%H%M%S}.png", fmt::localtime(t));
       std::error_code ec;

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "core/config.h"
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "input/custom_mouse.h"
 #include "input/keyboard.h"
 #include "screen/screen.h"
-#include "screen/ui_actions.h"
+#include "input/ui_actions.h"
 #include "screen/ui_manager.h"
 #include "utils/clock.h"
 #include "utils/wait.h"
@@ -18,11 +18,11 @@ namespace {
 
 namespace so = ui_manager::ScreenObjects;
 
-constexpr double kMenuTimeout = 3.0;        // the game menu shows / the game bar goes within this
-constexpr double kReturnTimeout = 5.0;      // return_to_play gives up after this
-constexpr double kAnswerTimeout = 1.3;      // the chat answers within this
-constexpr double kDismissTimeout = 15.0;    // dismiss_skills_icon gives up after this
-constexpr double kPanelCloseTimeout = 1.5;  // close_panels waits this long for esc to work
+constexpr double kMenuTimeout = 3.0;   // seconds: the game menu shows / the game bar goes within this
+constexpr double kAnswerTimeout = 1.3; // seconds: the chat answers within this
+constexpr clock::Duration kReturnTimeout = 5s;        // return_to_play gives up after this
+constexpr clock::Duration kDismissTimeout = 15s;      // dismiss_skills_icon gives up after this
+constexpr clock::Duration kPanelCloseTimeout = 1.5s;  // close_panels waits this long for esc to work
 
 bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
@@ -39,7 +39,7 @@ bool esc_needed(const cv::Mat& img) {
 
 bool panel_open(const cv::Mat& img) { return ui_manager::is_visible(so::LeftPanel, img) || ui_manager::is_visible(so::RightPanel, img); }
 
-void short_wait() { wait(0.1, 0.25); }
+void short_wait() { wait(0.1s, 0.25s); }
 
 }  // namespace
 
@@ -53,7 +53,7 @@ bool save_and_exit() {
     }
     if (entry.valid) {
       ui_manager::select_screen_object_match(entry, {0.02, 0.05});
-      wait(0.02, 0.05);
+      wait(0.02s, 0.05s);
       custom_mouse::mouse::click(platform::Button::left);
       success = ui_manager::wait_until_hidden(so::InGame, kMenuTimeout);
     }
@@ -63,14 +63,14 @@ bool save_and_exit() {
 }
 
 bool return_to_play() {
-  const double start = clock::now();
+  const auto start = clock::now();
   cv::Mat img = screen::grab();
   bool needed = false;
   while (clock::now() - start < kReturnTimeout) {
     needed = esc_needed(img);
     if (!needed) break;
     keyboard::send("esc");
-    wait(1.0);
+    wait(1s);
     img = screen::grab();
   }
   if (needed) {
@@ -85,7 +85,7 @@ bool enable_no_pickup() {
   short_wait();
   const std::string command = "/nopickup";
   for (std::size_t i = 0; i < command.size(); ++i) {
-    if (i > 0) wait(0.2);
+    if (i > 0) wait(0.2s);
     keyboard::write(command.substr(i, 1));
   }
   keyboard::send("enter");
@@ -106,23 +106,23 @@ bool enable_no_pickup() {
 bool close_panels() {
   if (!panel_open(screen::grab())) return true;
   keyboard::send("esc");
-  wait(0.04, 0.08);
-  const double start = clock::now();
+  wait(0.04s, 0.08s);
+  const auto start = clock::now();
   bool open = panel_open(screen::grab(true));
   while (open && clock::now() - start < kPanelCloseTimeout) {
-    clock::sleep(0.04);
+    clock::sleep(0.04s);
     open = panel_open(screen::grab(true));
   }
   return !open || return_to_play();
 }
 
 bool dismiss_skills_icon() {
-  const double start = clock::now();
+  const auto start = clock::now();
   while (true) {
     const auto button = ui_manager::detect_screen_object(so::QuestSkillBtn);
     if (!button.valid) return true;
     ui_manager::select_screen_object_match(button);
-    wait(0.6);
+    wait(0.6s);
     close_panels();
     if (clock::now() - start > kDismissTimeout) return false;
   }
@@ -136,7 +136,7 @@ void move_to_corpse() {
 void pickup_corpse() {
   logger::info("Pickup corpse");
   move_to_corpse();
-  wait(0.4, 0.6);
+  wait(0.4s, 0.6s);
   custom_mouse::mouse::click(platform::Button::left);
 }
 

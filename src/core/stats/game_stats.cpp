@@ -1,4 +1,4 @@
-#include "core/game_stats.h"
+#include "core/stats/game_stats.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
-#include "core/logger.h"
+#include "utils/logger.h"
 #include "messages/messenger.h"
 #include "utils/atomic_file.h"
 #include "utils/clock.h"
@@ -35,8 +35,8 @@ std::string trimmed(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
-std::string stats_filename_for(double wall_seconds) {
-  const std::time_t t = static_cast<std::time_t>(wall_seconds);
+std::string stats_filename_for(std::chrono::system_clock::time_point wall) {
+  const std::time_t t = std::chrono::system_clock::to_time_t(wall);
   return fmt::format("stats_{:%Y%m%d_%H%M%S}.log", fmt::localtime(t));
 }
 
@@ -85,7 +85,7 @@ std::string with_commas_one_decimal(double value) {
 
 GameStats::GameStats(Settings settings, messages::Messenger* messenger, ExperienceReader read_experience)
     : settings_(std::move(settings)), messenger_(messenger), read_experience_(std::move(read_experience)) {
-  const double now = clock::now();
+  const clock::TimePoint now = clock::now();
   s_.start_time = now;
   s_.timer_break = now;
   s_.timer_account = now;
@@ -114,7 +114,7 @@ void GameStats::log_start_game() {
   int game = 0;
   {
     std::lock_guard lk(m_);
-    const double now = clock::now();
+    const clock::TimePoint now = clock::now();
     if (s_.game_counter >= 1) {
       file = file_text_locked(now);
       if (settings_.discord_status_count > 0 && s_.game_counter % settings_.discord_status_count == 0) {
@@ -134,8 +134,8 @@ void GameStats::log_start_game() {
 
 void GameStats::log_end_game(bool failed) {
   std::lock_guard lk(m_);
-  const double now = clock::now();
-  double elapsed = 0;
+  const clock::TimePoint now = clock::now();
+  clock::Duration elapsed{0};
   if (s_.timer) elapsed = (s_.paused && s_.timepaused ? *s_.timepaused : now) - *s_.timer;
   s_.timer.reset();
   s_.timepaused.reset();
@@ -149,10 +149,10 @@ void GameStats::log_end_game(bool failed) {
     }
     s_.failed_game_time += elapsed;
     logger::warning(
-        fmt::format("End failed game: Elapsed time: {:.2f}s Fails: {}", elapsed, s_.consecutive_runs_failed));
+        fmt::format("End failed game: Elapsed time: {:.2f}s Fails: {}", elapsed.count(), s_.consecutive_runs_failed));
   } else {
     s_.consecutive_runs_failed = 0;
-    logger::info(fmt::format("End game. Elapsed time: {:.2f}s", elapsed));
+    logger::info(fmt::format("End game. Elapsed time: {:.2f}s", elapsed.count()));
   }
 }
 
@@ -227,7 +227,8 @@ void GameStats::pause_timer() {
 void GameStats::resume_timer() {
   std::lock_guard lk(m_);
   if (!s_.timer || !s_.paused) return;
-  const double paused_for = clock::now() - s_.timepaused.value_or(clock::now());
+  const clock::TimePoint now = clock::now();
+  const clock::Duration paused_for = now - s_.timepaused.value_or(now);
   *s_.timer += paused_for;
   s_.timer_break += paused_for;
   s_.timer_account += paused_for;
@@ -235,9 +236,9 @@ void GameStats::resume_timer() {
   s_.paused = false;
 }
 
-double GameStats::get_current_game_length() const {
+clock::Duration GameStats::get_current_game_length() const {
   std::lock_guard lk(m_);
-  if (!s_.timer) return 0.0;
+  if (!s_.timer) return clock::Duration{0};
   if (s_.paused && s_.timepaused) return *s_.timepaused - *s_.timer;
   return clock::now() - *s_.timer;
 }
@@ -263,11 +264,11 @@ void GameStats::set_nopickup_active(bool active) {
   std::lock_guard lk(m_);
   s_.nopickup_active = active;
 }
-double GameStats::timer_break() const {
+clock::TimePoint GameStats::timer_break() const {
   std::lock_guard lk(m_);
   return s_.timer_break;
 }
-double GameStats::timer_account() const {
+clock::TimePoint GameStats::timer_account() const {
   std::lock_guard lk(m_);
   return s_.timer_account;
 }
@@ -302,11 +303,11 @@ void GameStats::set_after_write_hook(std::function<void()> hook) {
   after_write_ = std::move(hook);
 }
 
-std::string GameStats::create_msg_locked(double now) const {
-  const double elapsed = now - s_.start_time;
+std::string GameStats::create_msg_locked(clock::TimePoint now) const {
+  const double elapsed = (now - s_.start_time).count();
   int good_games = s_.game_counter - s_.runs_failed;
   if (good_games == 0) good_games = 1;
-  const double good_time = elapsed - s_.failed_game_time;
+  const double good_time = elapsed - s_.failed_game_time.count();
   const double avg_length = good_time / good_games;
 
   std::string msg;
@@ -352,7 +353,7 @@ std::string GameStats::create_msg_locked(double now) const {
   return msg;
 }
 
-std::string GameStats::file_text_locked(double now) const {
+std::string GameStats::file_text_locked(clock::TimePoint now) const {
   std::string text = create_msg_locked(now);
   text += "\nItems:";
   for (const auto& [code, st] : s_.location_stats) {

@@ -23,7 +23,8 @@
 #include <opencv2/core.hpp>
 
 #include "core/config.h"
-#include "core/experience.h"
+#include "core/stats/experience.h"
+#include "utils/clock.h"
 
 namespace grindle::messages {
 class Messenger;
@@ -57,15 +58,15 @@ struct LocationStats {
 
 // Everything the statistics hold, copied under the lock in one step.
 struct Snapshot {
-  double start_time = 0;                // clock seconds
-  std::optional<double> timer;          // start of the current game (pushed by pauses)
-  std::optional<double> timepaused;     // when the current pause began
+  clock::TimePoint start_time;               // start of the statistics period
+  std::optional<clock::TimePoint> timer;     // start of the current game (pushed by pauses)
+  std::optional<clock::TimePoint> timepaused;  // when the current pause began
   bool paused = false;
   int game_counter = 0;
   int runs_failed = 0;
   int run_counter = 1;
   int consecutive_runs_failed = 0;
-  double failed_game_time = 0;
+  clock::Duration failed_game_time{0};
   std::optional<std::string> location;
   std::vector<std::pair<std::string, LocationStats>> location_stats;  // in order of first use
   LocationStats totals;
@@ -74,8 +75,8 @@ struct Snapshot {
   std::int64_t starting_exp = 0;
   std::int64_t current_exp = 1;
   int current_lvl = 0;
-  double timer_break = 0;
-  double timer_account = 0;
+  clock::TimePoint timer_break;
+  clock::TimePoint timer_account;
 };
 
 class GameStats {
@@ -101,7 +102,7 @@ class GameStats {
 
   void pause_timer();
   void resume_timer();
-  double get_current_game_length() const;
+  clock::Duration get_current_game_length() const;
   int get_consecutive_runs_failed() const;
 
   // For the game loop: runs done, the no-pickup mode, the break and account timers.
@@ -109,8 +110,8 @@ class GameStats {
   void add_run();
   bool nopickup_active() const;
   void set_nopickup_active(bool active);
-  double timer_break() const;    // clock seconds at which the break period began
-  double timer_account() const;  // clock seconds at which the account period began
+  clock::TimePoint timer_break() const;    // start of the period measured for breaks
+  clock::TimePoint timer_account() const;  // start of the period measured for the account limit
   void reset_timer_break();
   void reset_timer_account();
 
@@ -124,8 +125,8 @@ class GameStats {
   void set_after_write_hook(std::function<void()> hook);
 
  private:
-  std::string create_msg_locked(double now) const;
-  std::string file_text_locked(double now) const;
+  std::string create_msg_locked(clock::TimePoint now) const;
+  std::string file_text_locked(clock::TimePoint now) const;
   LocationStats* current_location_locked();
   void save_stats_to_file(const std::string& text);
   bool notifications_enabled() const;

@@ -1,4 +1,4 @@
-#include "core/experience.h"
+#include "core/stats/experience.h"
 
 #include <array>
 #include <unordered_map>
