@@ -350,9 +350,9 @@ TEST_F(EntryConfig, ConfigurationFaultStopsWithCodeOneAfterTheTenSecondPause) {
   Recorder rec;
   std::istringstream in("\n");
   std::ostringstream out;
-  const double start = clock::now();
+  const auto start = clock::now();
   EXPECT_EQ(run(rec.actions(), in, out), 1);
-  EXPECT_DOUBLE_EQ(clock::now() - start, 10);
+  EXPECT_DOUBLE_EQ((clock::now() - start).count(), 10);
   EXPECT_EQ(out.str().find("Press Enter"), std::string::npos) << out.str();
   const std::string log = log_text();
   const auto key = log.find("Invalid hotkey in section 'advanced_options', key 'graphic_debugger_key'");
