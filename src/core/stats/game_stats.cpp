@@ -15,6 +15,7 @@
 #include "utils/clock.h"
 #include "utils/console_table.h"
 #include "utils/misc.h"
+#include "utils/version.h"
 
 namespace grindle::game_stats {
 
@@ -58,6 +59,7 @@ Settings settings_from_config(const config::Snapshot& snapshot) {
   const config::Value& count = snapshot.at(snapshot.general, "discord_status_count");
   if (const int* n = std::get_if<int>(&count)) s.discord_status_count = std::max(0, *n);
   s.discord_log_chicken = snapshot.flag(snapshot.general, "discord_log_chicken");
+  s.version = kVersion;
   return s;
 }
 

@@ -39,7 +39,7 @@ struct Settings {
   std::filesystem::path stats_dir = "log/stats";
   std::string version;           // "Version: " line of the status report
 };
-// general discord_status_count (off: 0) and discord_log_chicken, the program's version.
+// general discord_status_count (off: 0) and discord_log_chicken; the program's version.
 Settings settings_from_config(const config::Snapshot& snapshot);
 
 // (current experience, experience needed for the next level); (0, 0) when unreadable.
