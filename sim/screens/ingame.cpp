@@ -24,7 +24,9 @@ class InGame : public Screen {
  public:
   void draw(cv::Mat& frame, const Game& game) const override {
     const InGameView* v = game.state().find<InGameView>();
-    draw_in_game(frame, v ? *v : InGameView{}, game.options().seed, cursor_of(game));
+    const InGameView& view = v ? *v : InGameView{};
+    draw_in_game(frame, view, game.options().seed, cursor_of(game));
+    for (const cv::Rect& area : text_areas(view, cursor_of(game))) game.keep_sharp(area);
   }
 
   void update(Game& game, double dt) override { chat_update(game.state().get<InGameView>(), dt); }

@@ -45,6 +45,13 @@ const cv::Scalar kChargesColour{255, 110, 70};
 
 }  // namespace
 
+namespace {
+bool hovers_bar(cv::Point cursor) {
+  const cv::Rect bar = L::kXpBar;
+  return cv::Rect(bar.x, bar.y - 2, bar.width, bar.height + 4).contains(cursor);
+}
+}  // namespace
+
 std::string experience_hover_text(std::int64_t experience, std::int64_t next_level) {
   return fmt::format("EXPERIENCE: {} / {}", grouped(experience), grouped(next_level));
 }
@@ -58,14 +65,26 @@ void draw_experience_bar(cv::Mat& frame, const InGameView& v, std::uint64_t seed
   const int fill = static_cast<int>(bar.width * share);
   if (fill > 0) cv::rectangle(frame, cv::Rect(bar.x, bar.y + 1, fill, bar.height - 2), cv::Scalar(60, 170, 210), cv::FILLED);
   // The hover text shows while the cursor is on the bar (a pixel or two either side counts).
-  const cv::Rect hover(bar.x, bar.y - 2, bar.width, bar.height + 4);
-  if (!hover.contains(cursor)) return;
+  if (!hovers_bar(cursor)) return;
   const cv::Rect area = L::roi("xp_bar_text");
   const cv::Rect box(area.x + 4, area.y + 2, area.width - 8, area.height - 4);
   cv::rectangle(frame, box, cv::Scalar(10, 10, 10), cv::FILLED);
   cv::rectangle(frame, box, cv::Scalar(50, 70, 90), 1);
   Painter& p = painter(seed, "sim:xp_hover");
   p.text(frame, experience_hover_text(v.experience, v.experience_next), box, 20, kit::kWhite, Font::sans);
+}
+
+
+std::vector<cv::Rect> text_areas(const InGameView& v, cv::Point cursor) {
+  std::vector<cv::Rect> areas;
+  if (hovers_bar(cursor)) areas.push_back(L::roi("xp_bar_text"));
+  if (!v.right_skill.empty() && v.right_skill_charges) {
+    const cv::Rect icon = L::spot("TP_ACTIVE").rect;
+    areas.emplace_back(icon.x, icon.y + icon.height / 2, icon.width, icon.height - icon.height / 2);
+  }
+  if (!v.chat_answer.empty() && v.chat_answer_left > 0) areas.push_back(L::spot("ITEM_PICKUP_ENABLED").rect);
+  if (v.chat_open) areas.push_back(L::kChatInput);
+  return areas;
 }
 
 void draw_skill_slots(cv::Mat& frame, const InGameView& v, std::uint64_t seed) {
@@ -83,9 +102,9 @@ void draw_skill_slots(cv::Mat& frame, const InGameView& v, std::uint64_t seed) {
     Painter& p = painter(seed, "sim:charges");
     const std::string text = std::to_string(*v.right_skill_charges);
     for (const cv::Point d : {cv::Point(-1, 0), cv::Point(1, 0), cv::Point(0, -1), cv::Point(0, 1)}) {
-      p.text(frame, text, box + d, 22, kit::kBlack, Font::sans);
+      p.text(frame, text, box + d, 24, kit::kBlack, Font::sans);
     }
-    p.text(frame, text, box, 22, kChargesColour, Font::sans);
+    p.text(frame, text, box, 24, kChargesColour, Font::sans);
   }
 }
 

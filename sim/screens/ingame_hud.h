@@ -5,6 +5,7 @@
 // its commands in the first chat line).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <opencv2/core.hpp>
 
@@ -20,6 +21,9 @@ void draw_experience_bar(cv::Mat& frame, const InGameView& view, std::uint64_t s
 void draw_skill_slots(cv::Mat& frame, const InGameView& view, std::uint64_t seed);
 void draw_skill_tree(cv::Mat& frame, std::uint64_t seed);
 void draw_chat(cv::Mat& frame, const InGameView& view, std::uint64_t seed);
+
+// The areas of the view's text (hover text, charges, chat) that a capture shows sharp.
+std::vector<cv::Rect> text_areas(const InGameView& view, cv::Point cursor);
 
 // A key for the chat: while it is open every key goes into it (enter sends, esc closes, up recalls
 // the last line sent, backspace deletes); while it is closed enter opens it. True when the chat
