@@ -9,16 +9,11 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "utils/logger.h"
 #include "platform/keys.h"
+#include "utils/logger.h"
+#include "utils/text.h"
 
 namespace grindle::sim {
-
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 namespace {
 bool contains(const platform::Rect& r, platform::Point p) {
@@ -130,8 +125,8 @@ std::vector<platform::ProcessInfo> Desktop::processes() const {
 
 bool Desktop::process_exists(const std::string& image_name) const {
   std::lock_guard lk(m_);
-  const std::string want = lower(image_name);
-  return std::any_of(processes_.begin(), processes_.end(), [&](const SimProcess& p) { return lower(p.image_name) == want; });
+  const std::string want = text::to_lower(image_name);
+  return std::any_of(processes_.begin(), processes_.end(), [&](const SimProcess& p) { return text::to_lower(p.image_name) == want; });
 }
 
 int Desktop::terminate(const std::string& image_name) {
@@ -139,9 +134,9 @@ int Desktop::terminate(const std::string& image_name) {
   int n = 0;
   {
     std::lock_guard lk(m_);
-    const std::string want = lower(image_name);
+    const std::string want = text::to_lower(image_name);
     for (auto it = processes_.begin(); it != processes_.end();) {
-      if (lower(it->image_name) != want) {
+      if (text::to_lower(it->image_name) != want) {
         ++it;
         continue;
       }
@@ -167,7 +162,7 @@ void Desktop::remove_process(std::uint32_t pid) {
 
 void Desktop::register_program(const std::string& image_name, Launcher launcher) {
   std::lock_guard lk(m_);
-  programs_[lower(image_name)] = std::move(launcher);
+  programs_[text::to_lower(image_name)] = std::move(launcher);
 }
 
 bool Desktop::start(const std::string& executable, const std::vector<std::string>& arguments,
@@ -177,7 +172,7 @@ bool Desktop::start(const std::string& executable, const std::vector<std::string
   {
     std::lock_guard lk(m_);
     starts_.push_back(rec);
-    auto it = programs_.find(lower(base_name(executable)));
+    auto it = programs_.find(text::to_lower(base_name(executable)));
     if (it == programs_.end()) return false;
     launcher = it->second;
   }

@@ -115,9 +115,9 @@ class Config {
   // Resolves one setting through the file chain, with [variables] applied. A missing key is fatal:
   // logs "Key '{key}' not found in section '{section}'", "Closing in 10 seconds..", waits 10 s
   // and exits with code 1.
-  std::string _select_val(const std::string& section, const std::string& key) const;
-  std::optional<std::string> _select_optional(const std::string& section, const std::string& key) const;
-  std::string _select_optional(const std::string& section, const std::string& key, const std::string& fallback) const;
+  std::string select_val(const std::string& section, const std::string& key) const;
+  std::optional<std::string> select_optional(const std::string& section, const std::string& key) const;
+  std::string select_optional(const std::string& section, const std::string& key, const std::string& fallback) const;
 
   void load_data();    // (re)reads every file and rebuilds every group
   void reload_data();  // load_data under config_lock

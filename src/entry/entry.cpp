@@ -188,7 +188,7 @@ void on_exit(const std::function<void()>& before_exit) {
 }
 
 bool install_platform_backend() {
-  const std::string name = config::Config::get()._select_optional("advanced_options", "platform", "native");
+  const std::string name = config::Config::get().select_optional("advanced_options", "platform", "native");
   platform::set_log_sink([](platform::LogLevel level, const std::string& message) {
     switch (level) {
       case platform::LogLevel::debug: logger::debug(message); break;
@@ -207,7 +207,7 @@ bool install_platform_backend() {
 }
 
 void apply_time_scale() {
-  const auto text = config::Config::get()._select_optional("advanced_options", "time_scale");
+  const auto text = config::Config::get().select_optional("advanced_options", "time_scale");
   if (!text || config::ini::trim(*text).empty()) return;
   const auto scale = config::convert::to_float(*text);
   if (!scale || !(*scale > 0)) {

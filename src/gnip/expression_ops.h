@@ -40,11 +40,6 @@ inline bool compare(double a, uint8_t op, double b) {
 
 inline bool truthy(double v) { return v != 0 && !std::isnan(v); }
 
-inline std::string lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 inline bool parse_int(const std::string& s, long long& out) {
   auto r = std::from_chars(s.data(), s.data() + s.size(), out);
   return r.ec == std::errc() && r.ptr == s.data() + s.size();

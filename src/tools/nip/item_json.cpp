@@ -32,9 +32,9 @@ bool to_number(const nlohmann::json& v, const gnip::AliasTable& table, nlohmann:
 }
 
 const item_data::ItemRecord* record_of_class(int class_id) {
-  for (const auto* t : {&item_data::ITEM_ARMOR(), &item_data::ITEM_WEAPONS(), &item_data::ITEM_MISC()})
+  for (const auto* t : {&item_data::item_armor(), &item_data::item_weapons(), &item_data::item_misc()})
     for (const auto& [k, r] : *t)
-      if (r.NTIPAliasClassID == class_id) return &r;
+      if (r.ntip_alias_class_id == class_id) return &r;
   return nullptr;
 }
 
@@ -96,8 +96,8 @@ std::optional<gnip::ItemRecord> item_from_user_json(const nlohmann::json& in, st
   // Types and base from the item class, when left out.
   if (j.contains("NTIPAliasClassID") && j["NTIPAliasClassID"].is_number_integer()) {
     if (const auto* base = record_of_class(j["NTIPAliasClassID"].get<int>())) {
-      if (!j.contains("base")) j["base"] = {{"DisplayName", base->DisplayName}};
-      if (!j.contains("NTIPAliasType")) j["NTIPAliasType"] = gnip::type_numbers_of(base->DisplayName);
+      if (!j.contains("base")) j["base"] = {{"DisplayName", base->display_name}};
+      if (!j.contains("NTIPAliasType")) j["NTIPAliasType"] = gnip::type_numbers_of(base->display_name);
     }
   }
   return gnip::ItemRecord::from_json(j, error);

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "utils/text.h"
+
 namespace grindle::wordlist {
 namespace {
 
@@ -77,7 +79,7 @@ std::vector<std::string> words_of(std::string_view game_string) {
         return std::isalpha(static_cast<unsigned char>(c)) != 0;
       });
       if (ascii && letter) {
-        for (auto& c : token) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        token = text::to_upper(token);
         out.push_back(token);
         size_t b = 0, e = token.size();
         while (b < e && !is_word_char(static_cast<unsigned char>(token[b]))) ++b;
