@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 #include <stdexcept>
+#include <type_traits>
 
 #include <opencv2/imgproc.hpp>
 
@@ -22,10 +23,11 @@ std::mutex g_geo_mutex;
 std::optional<Settings> g_settings;
 std::optional<Geometry> g_geo;  // empty until first use (then the whole desktop)
 
-// Capture cache.
+// Capture cache and the frames it reuses.
 std::mutex g_cache_mutex;
 std::optional<clock::TimePoint> g_last_grab;
-cv::Mat g_cached;
+FramePtr g_cached;
+FramePool g_pool;
 
 // Detection thread.
 std::mutex g_thread_mutex;  // serialises start/stop
@@ -71,20 +73,31 @@ template <class P>
 P screen_to_monitor(P p) {
   return to_monitor(p, geometry());
 }
+// Half of a width or height in the point's own type: integer points take the integer half
+// (rounded down), fractional points the exact half.
+template <class P>
+auto half(int v) {
+  if constexpr (std::is_integral_v<decltype(P::x)>) {
+    return v / 2;
+  } else {
+    return v / 2.0;
+  }
+}
+
 template <class P>
 P abs_to_screen(P p) {
   const Geometry g = geometry();
-  return P(g.monitor_roi.width / 2 + p.x, g.monitor_roi.height / 2 + p.y);
+  return P(half<P>(g.monitor_roi.width) + p.x, half<P>(g.monitor_roi.height) + p.y);
 }
 template <class P>
 P screen_to_abs(P p) {
   const Geometry g = geometry();
-  return P(p.x - g.monitor_roi.width / 2, p.y - g.monitor_roi.height / 2);
+  return P(p.x - half<P>(g.monitor_roi.width), p.y - half<P>(g.monitor_roi.height));
 }
 template <class P>
 P abs_to_monitor(P p) {
   const Geometry g = geometry();  // one snapshot for both steps
-  return to_monitor(P(g.monitor_roi.width / 2 + p.x, g.monitor_roi.height / 2 + p.y), g);
+  return to_monitor(P(half<P>(g.monitor_roi.width) + p.x, half<P>(g.monitor_roi.height) + p.y), g);
 }
 
 template <class P, class F>
@@ -131,7 +144,11 @@ bool get_offset_state() { return geometry().found_offsets; }
 void set_window_position(int offset_x, int offset_y) {
   std::lock_guard lk(g_geo_mutex);
   Geometry g = geometry_locked();
-  if (g.found_offsets && g.monitor_roi.y == offset_y && g.monitor_roi.x == offset_x) return;
+  if (g.found_offsets && g.monitor_roi.y == offset_y && g.monitor_roi.x == offset_x) {
+    g_geo->window_lost = false;
+    return;
+  }
+  g.window_lost = false;
   logger::debug("Set offsets: left " + std::to_string(offset_x) + "px, top " + std::to_string(offset_y) + "px");
   const Settings s = settings_locked();
   g.monitor_roi = cv::Rect(offset_x, offset_y, s.screen_width, s.screen_height);
@@ -147,7 +164,11 @@ bool detect_window_once() {
   const Settings s = settings();
   window::WindowSpec wanted{s.title_regex, s.process_name_regex};
   auto pos = window::find_d2r_window(wanted, platform::Point{s.client_area_offset.x, s.client_area_offset.y});
-  if (!pos) return false;
+  if (!pos) {
+    std::lock_guard lk(g_geo_mutex);
+    if (g_geo && g_geo->found_offsets) g_geo->window_lost = true;
+    return false;
+  }
   set_window_position(pos->x, pos->y);
   return true;
 }
@@ -190,25 +211,53 @@ bool is_detecting_window() {
   return g_thread && g_thread->is_alive();
 }
 
-cv::Mat grab(bool force_new) {
+namespace {
+
+// Converts the lent pixels into `dst` (the frame's BGR picture); what lies outside the desktop is black.
+void store_pixels(const platform::PixelView& view, cv::Mat& dst) {
+  const cv::Rect part(view.part.x, view.part.y, view.part.width, view.part.height);
+  if (part != cv::Rect(0, 0, dst.cols, dst.rows)) dst.setTo(cv::Scalar::all(0));
+  if (part.empty()) return;
+  const cv::Mat src(part.height, part.width, CV_8UC4, const_cast<std::uint8_t*>(view.data),
+                    static_cast<std::size_t>(view.stride));
+  cv::Mat out = dst(part);
+  cv::cvtColor(src, out, cv::COLOR_BGRA2BGR);  // the one copy: the alpha byte is dropped, never fixed up
+}
+
+Capture capture_frame(bool force_new, bool report_lost) {
   threads::check_cancelled();
   {
     std::lock_guard lk(g_cache_mutex);
-    if (!force_new && !g_cached.empty() && g_last_grab && clock::now() - *g_last_grab < 40ms) return g_cached;
+    if (!force_new && g_cached && g_last_grab && clock::now() - *g_last_grab < 40ms)
+      return Capture{CaptureStatus::ok, g_cached};
     g_last_grab = clock::now();
   }
-  const cv::Rect r = monitor_roi();
-  platform::ImageBGRA img;
-  if (!platform::get().display().capture(platform::Rect{r.x, r.y, r.width, r.height}, img))
-    throw std::runtime_error("Screen capture failed");
-  cv::Mat bgra(img.height, img.width, CV_8UC4, img.pixels.data(), static_cast<std::size_t>(img.stride));
-  cv::Mat bgr;
-  cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
+  const Geometry g = geometry();
+  if (report_lost && g.window_lost) return Capture{CaptureStatus::window_lost, nullptr};
+  const cv::Rect r = g.monitor_roi;
+  std::shared_ptr<Frame> frame = g_pool.acquire(r.width, r.height);
+  cv::Mat& dst = FramePool::pixels(*frame);
+  const bool ok = platform::get().display().capture_view(
+      platform::Rect{r.x, r.y, r.width, r.height}, [&](const platform::PixelView& view) { store_pixels(view, dst); });
+  if (!ok) return Capture{CaptureStatus::failed, nullptr};
   threads::check_cancelled();
+  FramePtr published = std::move(frame);
   std::lock_guard lk(g_cache_mutex);
-  g_cached = bgr;
-  return bgr;
+  g_cached = published;
+  return Capture{CaptureStatus::ok, published};
 }
+
+}  // namespace
+
+Capture capture(bool force_new) { return capture_frame(force_new, true); }
+
+FramePtr grab_frame(bool force_new) {
+  Capture c = capture_frame(force_new, false);
+  if (!c) throw std::runtime_error("Screen capture failed");
+  return std::move(c.frame);
+}
+
+cv::Mat grab(bool force_new) { return grab_frame(force_new)->bgr(); }
 
 #define GRINDLE_CONVERSION(NAME, IMPL)                                                                   \
   cv::Point NAME(cv::Point p) { return IMPL(p); }                                                      \
@@ -240,7 +289,7 @@ void reset_for_tests() {
   }
   std::lock_guard lk(g_cache_mutex);
   g_last_grab.reset();
-  g_cached = cv::Mat();
+  g_cached.reset();
 }
 
 }  // namespace grindle::screen
