@@ -37,13 +37,35 @@ TEST(NipTool, CheckReportsEveryBadLineWithItsCode) {
   ASSERT_TRUE(std::getline(lines, line));
   EXPECT_EQ(line, "1 file, 1 rule loaded, 17 bad lines");
   // The offending text is on the line.
-  EXPECT_NE(out.find("3: GNIP_0x16: unexpected sectionand (#) at end of expression: [name] == ring #"), std::string::npos);
+  EXPECT_NE(out.find("3: GNIP_0x16: unexpected sectionand (#) at end of expression: #\n"), std::string::npos);
 }
 
 TEST(NipTool, CheckOfGoodFilesSucceeds) {
   std::string out, err;
-  EXPECT_EQ(run_tool({"check", kRules + "/runes_bases.nip", kRules + "/uniques_and_sets.nip"}, out, err), 0);
-  EXPECT_EQ(out, "2 files, 21 rules loaded, 0 bad lines\n");
+  EXPECT_EQ(run_tool({"check", kRules + "/runes_bases.nip", kRules + "/uniques_and_sets.nip"}, out, err), 3);
+  // No bad line; one rule names an item by a name its tooltip never shows ("The Stone of Jordan").
+  EXPECT_EQ(out, kRules + "/uniques_and_sets.nip:5: warning: GNIP_W1: [idname] stoneofjordan names no item; "
+                          "closest: thestoneofjordan: [idname] == stoneofjordan\t// soj\n"
+                          "2 files, 21 rules loaded, 0 bad lines, 1 warning\n");
+  EXPECT_EQ(run_tool({"check", kRules + "/runes_bases.nip"}, out, err), 0);
+  EXPECT_EQ(out, "1 file, 11 rules loaded, 0 bad lines\n");
+}
+
+TEST(NipTool, CheckKeepsErrorsAndWarningsApart) {
+  std::string out, err;
+  const std::string f = kRules + "/older_files.nip";
+  // Errors first, then warnings (marked so), then the summary; errors decide the exit status.
+  EXPECT_EQ(run_tool({"check", f}, out, err), 1);
+  EXPECT_EQ(out,
+            f + ":8: GNIP_0x29: Unknown stat number [207]: the game has no such stat: [name] == ring # [207] > 0\n" +
+            f + ":2: warning: GNIP_W2: [225] is never read from an item: it is always 0: "
+                "[type] == ring && [quality] == unique # [225] >= 1\n" +
+            f + ":9: warning: GNIP_W1: [idname] harlequincrets names no item; closest: harlequincrest: "
+                "[idname] == harlequincrets\n" +
+            f + ":10: warning: GNIP_W4: 200 is out of the range of [fcr] (-20 to 107): the test is always false: "
+                "[type] == ring # [fcr] >= 200\n" +
+            f + ":11: warning: GNIP_W3: the stat section reads no stat: it is always true: [name] == ring # 1 > 0\n" +
+            "1 file, 9 rules loaded, 1 bad line, 4 warnings\n");
 }
 
 TEST(NipTool, UsageAndMissingFiles) {
