@@ -13,7 +13,7 @@ std::string join(const std::string& code, const std::string& message, const std:
 
 }  // namespace
 
-GNipError::GNipError(std::string code, std::string message, std::string rule_text)
+GNipError::GNipError(std::string code, std::string message, const std::string& rule_text)
     : std::runtime_error(join(code, message, text::trim(rule_text))),
       error_code_(std::move(code)),
       error_message_(std::move(message)),

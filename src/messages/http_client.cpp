@@ -46,7 +46,7 @@ std::string one_line(std::string text) {
   for (char& c : text) {
     if (c == '\r' || c == '\n' || c == '\t') c = ' ';
   }
-  if (text.size() > 200) text = text.substr(0, 200) + "...";
+  if (text.size() > 200) text.replace(200, std::string::npos, "...");
   return text;
 }
 

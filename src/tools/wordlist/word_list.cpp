@@ -54,7 +54,7 @@ std::string clean(std::string_view s) {
 
 std::string text_of(const json& strings, const json& key) {
   if (!key.is_string()) return {};
-  const auto k = key.get<std::string>();
+  auto k = key.get<std::string>();
   auto it = strings.find(k);
   if (it != strings.end() && it->is_string()) return it->get<std::string>();
   return k;
