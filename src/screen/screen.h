@@ -15,6 +15,7 @@
 // clamp ranges are published together as one snapshot, so a reader never mixes two detections.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <opencv2/core.hpp>
 
@@ -78,6 +79,13 @@ struct Capture {
 // A lost window is reported without capturing (the detection thread notices it within about a
 // second). A cancellation point.
 [[nodiscard]] Capture capture(bool force_new = false);
+
+// Just `regions` (screen frame; cut off at the client area) of a new capture, each converted to
+// 8-bit BGR into out[i] (buffers kept when the sizes stay): for a few small checks at a high rate,
+// such as the health monitor's, which pay for the server's copy and these regions alone. No frame
+// is made and the cache stays as it is. ok, window_lost or failed as for capture(). A
+// cancellation point.
+[[nodiscard]] CaptureStatus capture_regions(const std::vector<cv::Rect>& regions, std::vector<cv::Mat>& out);
 
 // The same picture regardless of a lost window (the last rectangle is captured), for callers
 // that treat every capture failure as a fault: it throws std::runtime_error("Screen capture failed").
