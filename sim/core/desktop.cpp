@@ -130,8 +130,8 @@ bool Desktop::process_exists(const std::string& image_name) const {
 }
 
 int Desktop::terminate(const std::string& image_name) {
-  const std::string want = lower(image_name);
-  return terminate_if([&](const SimProcess& p) { return lower(p.image_name) == want; });
+  const std::string want = text::to_lower(image_name);
+  return terminate_if([&](const SimProcess& p) { return text::to_lower(p.image_name) == want; });
 }
 
 bool Desktop::terminate_pid(std::uint32_t pid) {

@@ -32,6 +32,7 @@
 #include "sim/items/items_state.h"
 #include "sim/screens/ingame_view.h"
 #include "sim/testing/session.h"
+#include "utils/text.h"
 
 namespace si = grindle::sim::items;
 namespace d = grindle::d2r_image;
@@ -93,7 +94,7 @@ std::string tooltip_name(const si::Item& item) {
     case si::Kind::rare: return item.identified ? item.name : base.display_name;
     case si::Kind::set: return item.identified ? item.record_name : single(base.sets, false);
     case si::Kind::unique: return item.identified ? item.record_name : single(base.uniques, true);
-    case si::Kind::runeword: return d::without_blanks(d::upper(item.record_name));
+    case si::Kind::runeword: return d::without_blanks(grindle::text::to_upper(item.record_name));
     default: return base.display_name;
   }
 }
