@@ -23,7 +23,7 @@ namespace grindle::d2r_image {
 
 namespace idata = grindle::item_data;
 
-const std::vector<std::string>& ITEM_COLORS() {
+const std::vector<std::string>& item_colors() {
   static const std::vector<std::string> c{"white", "gray", "blue", "green", "yellow", "gold", "orange"};
   return c;
 }
@@ -120,10 +120,10 @@ std::vector<ItemText> crop_text_clusters(const cv::Mat& image, int margin) {
   clean = misc::erode_to_black(clean, 14);
 
   std::vector<config::ColorRange> ranges;
-  for (const auto& key : ITEM_COLORS()) ranges.push_back(config::color(key));
+  for (const auto& key : item_colors()) ranges.push_back(config::color(key));
   std::vector<ItemText> out;
-  for (std::size_t ci = 0; ci < ITEM_COLORS().size(); ++ci) {
-    const std::string& key = ITEM_COLORS()[ci];
+  for (std::size_t ci = 0; ci < item_colors().size(); ++ci) {
+    const std::string& key = item_colors()[ci];
     auto [mask, filtered] = misc::color_filter(clean, ranges[ci]);
     if (key == "white") {
       // White text at the game's size is thin: most of its pixels are the grey of its
@@ -174,10 +174,10 @@ std::vector<ItemText> crop_text_clusters(const cv::Mat& image, int margin) {
       }
       // White text is grey at its anti-aliased edges, and thin glyphs are mostly edge: a cut with
       // white pixels beside its grey ones is a white label (grey labels never reach white).
-      if (ITEM_COLORS()[best] == "gray" && counts[0] * 10 >= counts[1]) best = 0;
+      if (item_colors()[best] == "gray" && counts[0] * 10 >= counts[1]) best = 0;
       if (key == "white" && best == 1 && counts[0] * 10 < counts[1]) best = 1;
       if (best != ci) {
-        logger::debug(fmt::format("crop_text_clusters: {} box at {},{} is mostly {}", key, r.x, r.y, ITEM_COLORS()[best]));
+        logger::debug(fmt::format("crop_text_clusters: {} box at {},{} is mostly {}", key, r.x, r.y, item_colors()[best]));
         continue;
       }
       ItemText t;
