@@ -7,6 +7,7 @@
 #include "platform/sim/sim_backend.h"
 #include "platform/x11/x11_backend.h"
 #include "screen/screen.h"
+#include "services/services.h"
 #include "sim/core/game.h"
 #include "xserver.h"
 
@@ -43,11 +44,11 @@ BENCHMARK(BM_X11_XGetImage)->Unit(benchmark::kMillisecond);
 
 struct SimDesktop {
   std::shared_ptr<grindle::sim::Desktop> desktop = std::make_shared<grindle::sim::Desktop>();
+  std::unique_ptr<grindle::Services> services;
   SimDesktop() {
     grindle::sim::start_game(*desktop, {});
-    platform::install(platform::simbackend::make_backend(desktop));
-    grindle::screen::reset_for_tests();
-    grindle::screen::configure(grindle::screen::Settings{});
+    services = std::make_unique<grindle::Services>(grindle::ServicesOptions{
+        .backend = platform::simbackend::make_backend(desktop), .screen_settings = grindle::screen::Settings{}});
     grindle::screen::detect_window_once();
   }
 };

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 
 #include <tesseract/baseapi.h>
@@ -15,6 +16,7 @@
 #include "ocr/ocr.h"
 #include "ocr/ocr_prepare.h"
 #include "ocr_text_images.h"
+#include "utils/paths.h"
 
 namespace {
 
@@ -98,7 +100,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::filesystem::exists(kConfigFile)) std::filesystem::current_path(GRINDLE_SOURCE_DIR);
+  // The OCR files below the source folder unless the working folder has its own.
+  std::optional<grindle::paths::BaseFolder> base;
+  if (!std::filesystem::exists(kConfigFile)) base.emplace(GRINDLE_SOURCE_DIR);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -12,6 +12,7 @@
 
 #include "core/config_convert.h"
 #include "core/ini.h"
+#include "utils/paths.h"
 #include "utils/logger.h"
 #include "utils/clock.h"
 #include "utils/threads.h"
@@ -386,7 +387,7 @@ std::shared_ptr<Sources> read_sources(const std::string& dir) {
       const char* run_env = std::getenv("RUN_ENV");
       if (run_env != nullptr && std::string(run_env) == "test") continue;
       std::error_code ec;
-      if (!fs::exists(path, ec)) continue;
+      if (!fs::exists(paths::resolve(path), ec)) continue;
     }
     try {
       src->files[slot] = ini::read_file(path);
@@ -412,7 +413,7 @@ std::shared_ptr<Sources> read_sources(const std::string& dir) {
 
 std::vector<Account> read_accounts(const std::string& dir) {
   std::vector<Account> accounts;
-  std::ifstream in(fs::path(dir) / "accounts.ini", std::ios::binary);
+  std::ifstream in(paths::resolve(fs::path(dir) / "accounts.ini"), std::ios::binary);
   if (!in) return accounts;
   std::string line;
   while (std::getline(in, line)) {
@@ -782,7 +783,7 @@ bool Config::update_custom_ini_file(const Account& account) {
                               config_dir()));
     return false;
   }
-  const fs::path dir = config_dir();
+  const fs::path dir = paths::resolve(config_dir());
   const fs::path target = dir / "custom.ini";
   const fs::path source = dir / account.ini_file;
   std::error_code ec;

@@ -12,8 +12,10 @@
 #include <stdexcept>
 
 #include "entry/action_runner.h"
+#include "entry/process_ui.h"
 #include "core/config_convert.h"
 #include "core/ini.h"
+#include "services/services.h"
 #include "utils/logger.h"
 #include "utils/version.h"
 #include "messages/messenger.h"
@@ -23,6 +25,7 @@
 #include "utils/clock.h"
 #include "utils/console_table.h"
 #include "utils/misc.h"
+#include "utils/paths.h"
 #include "utils/random.h"
 
 namespace grindle::entry {
@@ -41,7 +44,7 @@ const std::vector<std::string>& output_folders() {
 void create_output_folders() {
   for (const auto& f : output_folders()) {
     std::error_code ec;
-    fs::create_directories(f, ec);
+    fs::create_directories(paths::resolve(f), ec);
   }
 }
 
@@ -83,10 +86,9 @@ StartupInputs current_startup_inputs() {
       break;
     }
   }
-  std::error_code ec;
   // As UTF-8: the narrow form of a path can fail to convert on Windows for exactly the folders
   // this check is meant to warn about.
-  const auto folder = fs::current_path(ec).u8string();
+  const auto folder = paths::base_folder().u8string();
   in.working_folder.assign(folder.begin(), folder.end());
   return in;
 }
@@ -187,7 +189,7 @@ void on_exit(const std::function<void()>& before_exit) {
   std::_Exit(1);
 }
 
-bool install_platform_backend() {
+bool install_platform_backend(Services& services) {
   const std::string name = config::Config::get()._select_optional("advanced_options", "platform", "native");
   platform::set_log_sink([](platform::LogLevel level, const std::string& message) {
     switch (level) {
@@ -198,7 +200,7 @@ bool install_platform_backend() {
     }
   });
   try {
-    platform::install(platform::create_backend(name));
+    services.set_backend(platform::create_backend(name));
     return true;
   } catch (const std::exception& e) {
     logger::error(fmt::format("Platform back end '{}' could not start: {}. Going on without hotkeys.", name, e.what()));
@@ -252,7 +254,7 @@ void block_until_exit() {
   for (;;) clock::sleep(3600s);
 }
 
-void main_steps(const Actions& actions, std::ostream& out) {
+void main_steps(Services& services, const Actions& actions, std::ostream& out) {
   create_output_folders();
   auto& cfg = config::Config::get();
   apply_time_scale();
@@ -262,7 +264,8 @@ void main_steps(const Actions& actions, std::ostream& out) {
   out << banner(snap->text(snap->general, "name"));
   out << hotkey_table(*snap);
   out.flush();
-  install_platform_backend();
+  install_platform_backend(services);
+  services.game_ui = process::program_game_ui();
   register_hotkeys(*snap, actions);
 
   if (!snap->flag(snap->general, "auto_start")) block_until_exit();
@@ -279,8 +282,11 @@ void main_steps(const Actions& actions, std::ostream& out) {
 }
 
 int run(const Actions& actions, std::istream& in, std::ostream& out) {
+  // The program's services live until the process ends: a started bot goes on using them while
+  // this thread waits for Enter.
+  Services services;
   try {
-    main_steps(actions, out);
+    main_steps(services, actions, out);
   } catch (const std::exception& e) {
     out << "Error during start-up: " << e.what() << std::endl;
   }

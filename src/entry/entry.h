@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/config.h"
+#include "services/services.h"
 
 namespace grindle::entry {
 
@@ -77,9 +78,10 @@ Actions default_actions();
 // with exit code 1 (no further clean-up; the game keeps running).
 [[noreturn]] void on_exit(const std::function<void()>& before_exit = {});
 
-// Chooses the platform back end from [advanced_options] platform (default "native"). On failure
-// logs one error line and returns false (the program goes on without hotkeys).
-bool install_platform_backend();
+// Chooses the platform back end from [advanced_options] platform (default "native") and hands it to
+// the program's services. On failure logs one error line and returns false (the program goes on
+// without hotkeys).
+bool install_platform_backend(Services& services);
 
 // Applies [advanced_options] time_scale (optional, default 1) to the clock.
 void apply_time_scale();
@@ -90,9 +92,10 @@ void apply_time_scale();
 int register_hotkeys(const config::Snapshot& snapshot, const Actions& actions);
 
 // Start-up steps 1 to 9. Returns after an automatic start; otherwise blocks until the process ends.
-void main_steps(const Actions& actions, std::ostream& out);
+// The output folders and the folder check are the base folder's (the services').
+void main_steps(Services& services, const Actions& actions, std::ostream& out);
 
-// main(): main_steps, then on return or an escaped error prints the error, "Press Enter to
+// main(): creates the program's services over the working folder, main_steps, then on return or an escaped error prints the error, "Press Enter to
 // exit ..." and waits for a line of `in`.
 int run(const Actions& actions, std::istream& in, std::ostream& out);
 

@@ -2,7 +2,6 @@
 #include <iostream>
 
 #include "entry/entry.h"
-#include "entry/process_ui.h"
 #include "core/window.h"
 #include "screen/screen.h"
 #ifdef _WIN32
@@ -14,8 +13,6 @@ int main() {
   // Log lines are coloured with ANSI sequences; a Windows console needs them switched on.
   grindle::platform::enable_console_colours();
 #endif
-  // Game restarts find the main menu on screen and press keys through the program's own modules.
-  grindle::process::use_program_game_ui();
   auto actions = grindle::entry::default_actions();
   actions.before_exit = [] {
     grindle::screen::stop_detecting_window();

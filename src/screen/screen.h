@@ -11,12 +11,17 @@
 // Each conversion also takes a std::optional point: an empty one logs
 // "<operation>: empty coordinates passed" at error level and gives an empty result.
 //
-// All state is process-wide: one game window, one capture rectangle. The rectangle and the
-// clamp ranges are published together as one snapshot, so a reader never mixes two detections.
+// The state (the game window's place, the capture cache, the detection thread) lives in a Screen
+// object owned by the program's Services; the free functions below act on the Screen in use. The
+// rectangle and the clamp ranges are published together as one snapshot, so a reader never mixes
+// two detections.
+#include <memory>
 #include <optional>
 #include <string>
 
 #include <opencv2/core.hpp>
+
+#include "platform/platform.h"
 
 namespace grindle::screen {
 
@@ -29,11 +34,6 @@ struct Settings {
   std::optional<std::string> process_name_regex;
   cv::Point client_area_offset{0, 0};
 };
-// The settings in use; read from the configuration on first use unless configure() came first.
-Settings settings();
-// Replaces the settings (tests, tools). Takes effect for the next detection step.
-void configure(const Settings& s);
-
 // The capture rectangle and clamp ranges as one consistent record.
 struct Geometry {
   cv::Rect monitor_roi;        // left, top, width, height in the monitor frame
@@ -41,6 +41,46 @@ struct Geometry {
   int x_lo = 0, x_hi = 0;      // clamp range of monitor x (inclusive); valid once found
   int y_lo = 0, y_hi = 0;      // clamp range of monitor y (inclusive)
 };
+
+// One game window on one back end: its place, the capture cache and the detection thread.
+class Screen {
+ public:
+  // Without settings they are read from the configuration at first use.
+  explicit Screen(platform::Backend& backend, std::optional<Settings> settings = std::nullopt);
+  ~Screen();  // stops window detection
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+
+  [[nodiscard]] Settings settings();
+  void configure(const Settings& s);  // takes effect for the next detection step
+  [[nodiscard]] Geometry geometry();
+  [[nodiscard]] cv::Rect monitor_roi();
+  [[nodiscard]] bool get_offset_state();
+
+  void start_detecting_window();
+  void stop_detecting_window();
+  [[nodiscard]] bool is_detecting_window();
+  void find_and_set_window_position();
+  bool detect_window_once();
+  void set_window_position(int offset_x, int offset_y);
+
+  [[nodiscard]] cv::Mat grab(bool force_new = false);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The Screen in use (put in use by its owner with an InUse<Screen>); throws std::logic_error when
+// there is none.
+Screen& current();
+bool has_screen();
+
+// The settings in use; read from the configuration on first use unless configure() came first.
+Settings settings();
+// Replaces the settings (tests, tools). Takes effect for the next detection step.
+void configure(const Settings& s);
+
 Geometry geometry();
 cv::Rect monitor_roi();
 
@@ -88,9 +128,5 @@ cv::Point convert_abs_to_monitor(cv::Point p);
 cv::Point2d convert_abs_to_monitor(cv::Point2d p);
 std::optional<cv::Point> convert_abs_to_monitor(const std::optional<cv::Point>& p);
 std::optional<cv::Point2d> convert_abs_to_monitor(const std::optional<cv::Point2d>& p);
-
-// Tests: stops detection and forgets the rectangle, the cache and the settings, so that the next
-// use starts afresh against the platform back end installed now.
-void reset_for_tests();
 
 }  // namespace grindle::screen

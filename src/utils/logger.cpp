@@ -14,6 +14,7 @@
 
 #include "utils/version.h"
 #include "utils/clock.h"
+#include "utils/paths.h"
 
 namespace grindle::logger {
 namespace {
@@ -49,10 +50,10 @@ void write_locked(State& s, Level level, std::string_view message) {
 
 void attach_outputs_locked(State& s, Level level) {
   std::error_code ec;
-  std::filesystem::create_directories("log", ec);
+  std::filesystem::create_directories(paths::resolve("log"), ec);
   s.level = level;
   s.console = true;
-  s.file = std::make_unique<std::ofstream>(kLogFile, std::ios::app);
+  s.file = std::make_unique<std::ofstream>(paths::resolve(kLogFile), std::ios::app);
   s.set_up = true;
 }
 
@@ -109,10 +110,11 @@ void remove_file_logger(bool delete_current_log) {
   s.file.reset();
   if (!delete_current_log) return;
   std::error_code ec;
-  if (!std::filesystem::exists(kLogFile, ec)) return;
-  std::filesystem::remove(kLogFile, ec);
+  const std::filesystem::path file = paths::resolve(kLogFile);
+  if (!std::filesystem::exists(file, ec)) return;
+  std::filesystem::remove(file, ec);
   if (ec) {
-    const auto path = std::filesystem::absolute(kLogFile).string();
+    const auto path = file.string();
     if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted) {
       std::fprintf(stderr, "RuntimeWarning: Could not remove %s, permission denied\n", path.c_str());
     } else {

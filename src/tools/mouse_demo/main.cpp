@@ -10,6 +10,7 @@
 #include "input/custom_mouse.h"
 #include "platform/factory/factory.h"
 #include "screen/screen.h"
+#include "services/services.h"
 #include "utils/random.h"
 #include "utils/wait.h"
 
@@ -34,10 +35,9 @@ int main(int argc, char** argv) {
     }
   }
   try {
-    grindle::platform::install(grindle::platform::create_backend(backend));
     grindle::screen::Settings s;
     s.title_regex = title;
-    grindle::screen::configure(s);
+    grindle::Services services({.backend = grindle::platform::create_backend(backend), .screen_settings = s});
     if (!grindle::screen::detect_window_once()) {
       std::cerr << "no window whose title matches '" << title << "'\n";
       return 1;
