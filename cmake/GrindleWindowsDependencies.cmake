@@ -4,6 +4,8 @@
 # that no CMakeLists.txt needs to know which system it is on.
 find_package(fmt CONFIG REQUIRED)
 find_package(nlohmann_json 3 CONFIG REQUIRED)
+find_package(spdlog CONFIG REQUIRED)
+find_package(CLI11 CONFIG REQUIRED)
 find_package(OpenCV 4 REQUIRED COMPONENTS core imgproc imgcodecs freetype)
 find_package(CURL REQUIRED)
 find_package(PCRE2 CONFIG REQUIRED COMPONENTS 8BIT)

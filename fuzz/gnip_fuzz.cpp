@@ -4,6 +4,7 @@
 // report or an answer that differs between the indexed and the plain walk is a fault.
 #include "utils/logger.h"
 #include "gnip/lexer.h"
+#include "gnip/rule_check.h"
 #include "gnip/rules.h"
 
 #include <cstddef>
@@ -87,6 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++lines;
   }
   set.finish();
+  // The checker's warnings read every loaded rule.
+  for (const auto& r : set.rules()) gnip::check_rule(r.expr);
   // The rule index only skips rules that cannot hold: walking every rule must give the same
   // answers, deciding rule included.
   gnip::RuleSet every = set;
@@ -95,6 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (set.should_keep(it) != every.should_keep(it)) __builtin_trap();
     if (set.should_pickup(it) != every.should_pickup(it)) __builtin_trap();
     if (set.should_id(it) != every.should_id(it)) __builtin_trap();
+    // One reading of the item gives the same three answers.
+    const gnip::Verdict v = set.judge(it);
+    if (v.keep != set.should_keep(it).first || v.identify != set.should_id(it) ||
+        v.pickup != set.should_pickup(it).first)
+      __builtin_trap();
   }
   return 0;
 }

@@ -1,14 +1,17 @@
-// Rule loading, the keep and pickup questions over a real-world-sized rule set, and name lookup.
+// Rule loading, the keep and pickup questions over a real-world-sized rule set, judging a file
+// of items at once, and name lookup.
 #include "gnip/rules.h"
 #include "item_data/item_lookup.h"
 #include "rule_corpus.h"
 #include "tools/nip/item_json.h"
+#include "tools/nip/nip_tool.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 namespace grindle::gnip {
 namespace {
@@ -120,6 +123,90 @@ void BM_ShouldKeepOneItem(benchmark::State& state) {
   state.SetLabel(std::string(name) + ", keep + pickup");
 }
 BENCHMARK(BM_ShouldKeepOneItem)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+
+// Judging many items over 6,000 rules (grindle-nip eval --items): the items as records.
+constexpr size_t kBatch = 2000;
+
+const std::vector<ItemRecord>& batch_items() {
+  static const std::vector<ItemRecord> items = [] {
+    std::vector<ItemRecord> out;
+    for (const auto& text : bench::real_world_items(kBatch)) out.push_back(item(text.c_str()));
+    return out;
+  }();
+  return items;
+}
+
+// One reading of each item for the three answers.
+void BM_JudgeBatch(benchmark::State& state) {
+  const RuleSet& set = loaded(true);
+  const auto& items = batch_items();
+  for (auto _ : state)
+    for (const auto& it : items) benchmark::DoNotOptimize(set.judge(it));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * items.size()));
+  state.SetLabel("6,000 rules, keep + identify + pickup per item");
+}
+BENCHMARK(BM_JudgeBatch)->Unit(benchmark::kMillisecond);
+
+// The same answers asked one question at a time: the baseline of BM_JudgeBatch.
+void BM_ThreeQuestionsBatch(benchmark::State& state) {
+  const RuleSet& set = loaded(true);
+  const auto& items = batch_items();
+  for (auto _ : state)
+    for (const auto& it : items) {
+      benchmark::DoNotOptimize(set.should_keep(it));
+      benchmark::DoNotOptimize(set.should_id(it));
+      benchmark::DoNotOptimize(set.should_pickup(it));
+    }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * items.size()));
+  state.SetLabel("6,000 rules, should_keep + should_id + should_pickup per item");
+}
+BENCHMARK(BM_ThreeQuestionsBatch)->Unit(benchmark::kMillisecond);
+
+const std::string& batch_jsonl() {
+  static const std::string text = [] {
+    std::string t;
+    for (const auto& line : bench::real_world_items(kBatch)) t += line + "\n";
+    return t;
+  }();
+  return text;
+}
+
+// The whole of `eval --items`: JSON lines in, one verdict line per item out.
+void BM_EvalItemsFile(benchmark::State& state) {
+  const RuleSet& set = loaded(true);
+  for (auto _ : state) {
+    std::istringstream in(batch_jsonl());
+    std::ostringstream out, err;
+    benchmark::DoNotOptimize(nip_tool::eval_items(set, in, "items.jsonl", out, err));
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kBatch));
+  state.SetLabel("6,000 rules, parse + judge + verdict line");
+}
+BENCHMARK(BM_EvalItemsFile)->Unit(benchmark::kMillisecond);
+
+// Parsing the same lines with the JSON library alone: the floor of BM_EvalItemsFile.
+void BM_ParseItemsFileOnly(benchmark::State& state) {
+  for (auto _ : state) {
+    std::istringstream in(batch_jsonl());
+    for (std::string line; std::getline(in, line);) benchmark::DoNotOptimize(nlohmann::json::parse(line));
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kBatch));
+  state.SetLabel("nlohmann::json::parse of each line");
+}
+BENCHMARK(BM_ParseItemsFileOnly)->Unit(benchmark::kMillisecond);
+
+// A rule of about 2 MB naming items by [idname] one after the other.
+void BM_LoadLongIdnameChain(benchmark::State& state) {
+  std::string line;
+  for (size_t n = 0; line.size() < 2'000'000; ++n) line += (n ? " || " : "") + std::string("[idname] == name") + std::to_string(n);
+  for (auto _ : state) {
+    RuleSet set;
+    benchmark::DoNotOptimize(set.add_rule(line));
+    set.finish();
+  }
+  state.SetLabel("2 MB line of [idname] tests joined by ||");
+}
+BENCHMARK(BM_LoadLongIdnameChain)->Unit(benchmark::kMillisecond);
 
 void BM_GetByNameFuzzy(benchmark::State& state) {
   const char* names[] = {"SHAK0", "GRAND CHARN", "SUPER HEALlNG POTION", "M0NARCH", "PERFECT SKUL"};

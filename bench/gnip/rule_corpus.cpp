@@ -64,4 +64,34 @@ std::vector<std::string> real_world_rules(size_t count) {
   return rules;
 }
 
+std::vector<std::string> real_world_items(size_t count) {
+  std::mt19937 rng(2025);
+  auto pick = [&](const std::vector<std::string>& v) { return v[rng() % v.size()]; };
+  std::vector<std::string> bases, uniques;
+  for (const auto* t : {&item_data::ITEM_ARMOR(), &item_data::ITEM_WEAPONS()})
+    for (const auto& [k, r] : *t) bases.push_back(k);
+  for (const auto& e : UniqueAndSetData())
+    for (const auto& u : e.uniques) uniques.push_back(u);
+  const std::vector<std::string> jewellery = {"ring", "amulet", "smallcharm", "grandcharm", "jewel"};
+  const std::vector<std::string> qualities = {"normal", "superior", "magic", "rare", "set", "unique"};
+  const std::vector<std::string> colors = {"white", "gray", "blue", "yellow", "gold", "green"};
+  const std::vector<std::string> stats = {"fcr", "strength", "dexterity", "maxhp", "maxmana", "fireresist",
+                                          "lightresist", "sockets", "enhanceddefense", "sorceressskills", "ias"};
+  std::vector<std::string> items;
+  items.reserve(count);
+  while (items.size() < count) {
+    std::string j = "{\"NTIPAliasClassID\":\"" + (rng() % 3 == 0 ? pick(jewellery) : pick(bases)) +
+                    "\",\"NTIPAliasQuality\":\"" + pick(qualities) + "\",\"color\":\"" + pick(colors) +
+                    "\",\"NTIPAliasFlag\":{\"identified\":" + (rng() % 2 ? "true" : "false") +
+                    ",\"ethereal\":" + (rng() % 5 ? "false" : "true") + "}";
+    if (rng() % 4 == 0) j += ",\"NTIPAliasIdName\":\"" + pick(uniques) + "\"";
+    j += ",\"NTIPAliasStat\":{";
+    const size_t n = rng() % 5;
+    for (size_t i = 0; i < n; ++i) j += (i ? "," : "") + std::string("\"") + pick(stats) + "\":" + std::to_string(rng() % 40);
+    j += "}}";
+    items.push_back(std::move(j));
+  }
+  return items;
+}
+
 }  // namespace grindle::gnip::bench

@@ -94,6 +94,7 @@ void Game::update() {
 void Game::draw_locked(cv::Mat& frame) const {
   if (frame.rows != kGameHeight || frame.cols != kGameWidth || frame.type() != CV_8UC3)
     frame.create(kGameHeight, kGameWidth, CV_8UC3);
+  sharp_areas_.clear();
   frame.setTo(cv::Scalar(0, 0, 0));
   if (screen_) screen_->draw(frame, *this);
   for (const auto& l : layers_)
@@ -105,7 +106,13 @@ void Game::render(cv::Mat& frame) {
   retired_.clear();
   update();
   draw_locked(frame);
-  apply_realism(frame, options_.realism, options_.seed, state_.frames_drawn++);
+  apply_realism(frame, options_.realism, options_.seed, state_.frames_drawn++, sharp_areas_);
+}
+
+void Game::keep_sharp(const cv::Rect& area) const {
+  std::lock_guard lk(m_);
+  const cv::Rect inside = area & cv::Rect(0, 0, kGameWidth, kGameHeight);
+  if (!inside.empty()) sharp_areas_.push_back(inside);
 }
 
 cv::Mat Game::frame() {

@@ -65,6 +65,9 @@ class Game : public WindowContent {
   cv::Mat frame();
   // Draws without realism (what the pictures are, for tests that compare exactly).
   cv::Mat clean_frame();
+  // Called while drawing: the area (text, typically) stays out of the realism's blur in the frame
+  // being drawn; brightness jitter and noise still apply. A capture of the game shows text sharp.
+  void keep_sharp(const cv::Rect& area) const;
 
   // The desktop the game runs on (null when it runs on its own), set by whoever places it.
   void attach(Desktop* desktop, platform::WindowHandle window);
@@ -85,6 +88,7 @@ class Game : public WindowContent {
   std::unique_ptr<Screen> screen_;
   std::vector<std::unique_ptr<Screen>> retired_;  // replaced while one of its handlers ran
   std::vector<std::unique_ptr<Layer>> layers_;  // sorted by z
+  mutable std::vector<cv::Rect> sharp_areas_;     // of the frame being drawn
   Desktop* desktop_ = nullptr;
   platform::WindowHandle window_ = 0;
 };

@@ -41,10 +41,19 @@ const std::vector<NoiseField>& bank(std::uint64_t seed, double stddev, cv::Size 
 
 }  // namespace
 
-void apply_realism(cv::Mat& frame, const Realism& r, std::uint64_t seed, std::uint64_t frame_number) {
+void apply_realism(cv::Mat& frame, const Realism& r, std::uint64_t seed, std::uint64_t frame_number,
+                   const std::vector<cv::Rect>& sharp) {
   if (r.is_none() || frame.empty()) return;
   std::mt19937_64 rng(seed * 0x9E3779B97F4A7C15ULL + frame_number + 1);
-  if (r.blur_kernel > 1) cv::blur(frame, frame, cv::Size(r.blur_kernel, r.blur_kernel));
+  if (r.blur_kernel > 1) {
+    std::vector<std::pair<cv::Rect, cv::Mat>> kept;
+    for (const cv::Rect& a : sharp) {
+      const cv::Rect inside = a & cv::Rect(0, 0, frame.cols, frame.rows);
+      if (!inside.empty()) kept.emplace_back(inside, frame(inside).clone());
+    }
+    cv::blur(frame, frame, cv::Size(r.blur_kernel, r.blur_kernel));
+    for (const auto& [area, pixels] : kept) pixels.copyTo(frame(area));
+  }
   if (r.brightness_jitter > 0) {
     const double gain = 1.0 + std::uniform_real_distribution<double>(-r.brightness_jitter, r.brightness_jitter)(rng);
     frame.convertTo(frame, CV_8UC3, gain);

@@ -2,6 +2,7 @@
 // What makes a simulated frame look like a capture rather than a template: brightness jitter,
 // Gaussian noise, a slight blur. Deterministic for a seed and a frame number.
 #include <cstdint>
+#include <vector>
 
 #include <opencv2/core.hpp>
 
@@ -17,6 +18,8 @@ struct Realism {
 };
 
 // Applies the realism to `frame` (8-bit BGR) in place.
-void apply_realism(cv::Mat& frame, const Realism& r, std::uint64_t seed, std::uint64_t frame_number);
+// Areas listed in `sharp` (text) are left out of the blur; jitter and noise cover the whole frame.
+void apply_realism(cv::Mat& frame, const Realism& r, std::uint64_t seed, std::uint64_t frame_number,
+                   const std::vector<cv::Rect>& sharp = {});
 
 }  // namespace grindle::sim

@@ -2,11 +2,16 @@
 
 #include <fmt/format.h>
 
+#include <nlohmann/json.hpp>
+
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
+#include <span>
 #include <sstream>
 #include <utility>
 
@@ -14,25 +19,11 @@
 #include "core/ini.h"
 #include "utils/paths.h"
 #include "utils/logger.h"
-#include "utils/clock.h"
-#include "utils/threads.h"
 
 namespace grindle::config {
 namespace {
 
 namespace fs = std::filesystem;
-
-// ---------------------------------------------------------------------------------------------
-// Fatal stop
-
-std::mutex& handler_mutex() {
-  static std::mutex m;
-  return m;
-}
-FatalHandler& handler_slot() {
-  static FatalHandler h;
-  return h;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Folder
@@ -44,6 +35,10 @@ std::mutex& dir_mutex() {
 std::string& dir_slot() {
   static std::string d = "config";
   return d;
+}
+std::atomic<bool>& custom_ini_flag() {
+  static std::atomic<bool> used{true};
+  return used;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -74,7 +69,8 @@ bool is_secret_key(const std::string& key) {
 }
 
 struct Found {
-  std::string value;
+  std::string value;              // percent references and [variables] applied
+  std::string written;            // as written in the file
   const ini::File* file = nullptr;
 };
 
@@ -104,12 +100,29 @@ std::optional<Found> lookup(const Sources& src, const std::string& section, cons
   if (!value) return std::nullopt;
   std::string v = std::move(*value);
   for (const auto& [name, text] : src.variables[slot]) v = convert::replace_all(std::move(v), name, text);
-  return Found{std::move(v), &file};
+  std::string written = file.section(section)->find(key)->raw;
+  return Found{std::move(v), std::move(written), &file};
+}
+
+// Where a key was looked for: the file whose section the chain chose, or every file when none has
+// the section.
+std::string not_found_message(const Sources& src, const std::string& section, const std::string& key) {
+  for (int slot : {kCustom, kConfig, kShop, kTransmute, kGame}) {
+    if (slot != kCustom && src.files[slot].has_section(section)) {
+      return fmt::format("Key '{}' not found in section '{}' of {}", key, section, src.files[slot].path);
+    }
+  }
+  std::string files;
+  for (int slot : {kConfig, kGame, kShop, kTransmute}) {
+    files += (files.empty() ? "" : ", ") + src.files[slot].path;
+  }
+  return fmt::format("Key '{}' not found in section '{}': no configuration file has a section [{}] (read {})", key,
+                     section, section, files);
 }
 
 std::string select_or_fatal(const Sources& src, const std::string& section, const std::string& key, Found* where) {
   auto found = lookup(src, section, key);
-  if (!found) fatal(fmt::format("Key '{}' not found in section '{}'", key, section));
+  if (!found) fatal(not_found_message(src, section, key));
   if (where) *where = *found;
   return std::move(found->value);
 }
@@ -131,30 +144,63 @@ enum class Conv {
   delay_factor,  // int clamped to 1..10
   d2r_path,      // empty -> default folder
   launch_options,
+  choice,         // one of the allowed texts
+  choice_nocase,  // one of the allowed texts, in any case
 };
+
+// The values a number may take (both bounds included).
+struct Range {
+  double min = -std::numeric_limits<double>::max();
+  double max = std::numeric_limits<double>::max();
+  bool bounded() const { return min > -std::numeric_limits<double>::max() || max < std::numeric_limits<double>::max(); }
+};
+constexpr Range kNonNegative{0, 1e9};
+constexpr Range kFraction{0, 1};
+constexpr Range kPositiveSeconds{1, 1e7};
+constexpr Range kSeconds{0, 3600};
+// Minutes of a start delay: up to a week. Their product with 60 must fit an int.
+constexpr Range kDelayMinutes{0, 10080};
+constexpr Range kCount{0, 1000000};
+constexpr Range kBeltRows{1, 4};
+constexpr Range kBeltColumns{0, 4};
+constexpr Range kLootColumns{0, 10};
+constexpr Range kFrames{0, 100};
+constexpr Range kEveryRuns{1, 1000000};
+
+constexpr const char* kDifficulties[] = {"normal", "nightmare", "hell"};
+constexpr const char* kMessageApiTypes[] = {"", "discord", "generic_api"};
+constexpr const char* kLogLevels[] = {"info", "debug"};
+constexpr const char* kBuildTypes[] = {"sorceress", "light_sorc", "blizz_sorc", "nova_sorc", "hydra_sorc",
+                                       "hammerdin", "paladin",    "fohdin",     "trapsin",   "barbarian",
+                                       "poison_necro", "bone_necro", "necro",   "basic",     "basic_ranged"};
+constexpr const char* kRunNames[] = {"run_pindle", "run_shenk",     "run_eldritch", "run_eldritch_shenk", "run_trav",
+                                     "run_nihlathak", "run_arcane", "run_diablo",   "run_countess"};
+constexpr const char* kPlatforms[] = {"native", "x11", "sim", "none"};
 
 struct KeySpec {
   const char* key;
   Conv conv;
+  Range range = {};
+  std::span<const char* const> choices = {};
 };
 
 constexpr KeySpec kGeneralKeys[] = {
     {"saved_games_folder", Conv::text},
     {"name", Conv::name},
-    {"max_game_length_s", Conv::number},
-    {"max_consecutive_fails", Conv::integer},
-    {"max_runtime_before_break_m", Conv::zero_number},
-    {"break_length_m", Conv::zero_number},
-    {"max_runtime_before_exit_account_m", Conv::zero_number},
+    {"max_game_length_s", Conv::number, kPositiveSeconds},
+    {"max_consecutive_fails", Conv::integer, kCount},
+    {"max_runtime_before_break_m", Conv::zero_number, kNonNegative},
+    {"break_length_m", Conv::zero_number, kNonNegative},
+    {"max_runtime_before_exit_account_m", Conv::zero_number, kNonNegative},
     {"max_runtime_after_shutdown", Conv::flag},
-    {"change_account_interval_m", Conv::zero_number},
+    {"change_account_interval_m", Conv::zero_number, kNonNegative},
     {"repeat_account_rotation", Conv::flag},
     {"randomize_runs", Conv::flag},
-    {"difficulty", Conv::text},
-    {"message_api_type", Conv::text},
+    {"difficulty", Conv::choice_nocase, {}, kDifficulties},
+    {"message_api_type", Conv::choice, {}, kMessageApiTypes},
     {"custom_message_hook", Conv::text},
     {"custom_loot_message_hook", Conv::text},
-    {"discord_status_count", Conv::off_or_int},
+    {"discord_status_count", Conv::off_or_int, kEveryRuns},
     {"discord_log_chicken", Conv::flag},
     {"info_screenshots", Conv::flag},
     {"loot_screenshots", Conv::flag},
@@ -162,37 +208,37 @@ constexpr KeySpec kGeneralKeys[] = {
     {"d2r_path", Conv::d2r_path},
     {"restart_d2r_when_stuck", Conv::flag},
     {"auto_start", Conv::flag},
-    {"auto_start_delay_min_m", Conv::integer},
-    {"auto_start_delay_max_m", Conv::integer},
+    {"auto_start_delay_min_m", Conv::integer, kDelayMinutes},
+    {"auto_start_delay_max_m", Conv::integer, kDelayMinutes},
 };
 
 constexpr KeySpec kCharKeys[] = {
-    {"type", Conv::text},
+    {"type", Conv::choice, {}, kBuildTypes},
     {"show_items", Conv::text},
     {"inventory_screen", Conv::text},
     {"teleport", Conv::text},
     {"stand_still", Conv::text},
     {"clear_screen", Conv::text},
     {"force_move", Conv::text},
-    {"num_loot_columns", Conv::integer},
-    {"take_health_potion", Conv::number},
-    {"take_mana_potion", Conv::number},
-    {"take_rejuv_potion_health", Conv::number},
-    {"take_rejuv_potion_mana", Conv::number},
-    {"heal_merc", Conv::number},
-    {"heal_rejuv_merc", Conv::number},
-    {"chicken", Conv::number},
-    {"merc_chicken", Conv::number},
+    {"num_loot_columns", Conv::integer, kLootColumns},
+    {"take_health_potion", Conv::number, kFraction},
+    {"take_mana_potion", Conv::number, kFraction},
+    {"take_rejuv_potion_health", Conv::number, kFraction},
+    {"take_rejuv_potion_mana", Conv::number, kFraction},
+    {"heal_merc", Conv::number, kFraction},
+    {"heal_rejuv_merc", Conv::number, kFraction},
+    {"chicken", Conv::number, kFraction},
+    {"merc_chicken", Conv::number, kFraction},
     {"town_portal", Conv::text},
-    {"belt_rows", Conv::integer},
+    {"belt_rows", Conv::integer, kBeltRows},
     {"show_belt", Conv::text},
     {"potion1", Conv::text},
     {"potion2", Conv::text},
     {"potion3", Conv::text},
     {"potion4", Conv::text},
-    {"belt_rejuv_columns", Conv::integer},
-    {"belt_hp_columns", Conv::integer},
-    {"belt_mp_columns", Conv::integer},
+    {"belt_rejuv_columns", Conv::integer, kBeltColumns},
+    {"belt_hp_columns", Conv::integer, kBeltColumns},
+    {"belt_mp_columns", Conv::integer, kBeltColumns},
     {"stash_gold", Conv::flag},
     {"use_merc", Conv::flag},
     {"id_items", Conv::flag},
@@ -204,24 +250,24 @@ constexpr KeySpec kCharKeys[] = {
     {"weapon_switch", Conv::text},
     {"battle_orders", Conv::text},
     {"battle_command", Conv::text},
-    {"casting_frames", Conv::integer},
-    {"casting_frames_2nd", Conv::integer},
-    {"atk_len_arc", Conv::number},
-    {"atk_len_trav", Conv::number},
-    {"atk_len_pindle", Conv::number},
-    {"atk_len_eldritch", Conv::number},
-    {"atk_len_shenk", Conv::number},
-    {"atk_len_nihlathak", Conv::number},
-    {"atk_len_diablo_vizier", Conv::number},
-    {"atk_len_diablo_deseis", Conv::number},
-    {"atk_len_diablo_infector", Conv::number},
-    {"atk_len_diablo", Conv::number},
-    {"atk_len_cs_trashmobs", Conv::number},
+    {"casting_frames", Conv::integer, kFrames},
+    {"casting_frames_2nd", Conv::integer, kFrames},
+    {"atk_len_arc", Conv::number, kSeconds},
+    {"atk_len_trav", Conv::number, kSeconds},
+    {"atk_len_pindle", Conv::number, kSeconds},
+    {"atk_len_eldritch", Conv::number, kSeconds},
+    {"atk_len_shenk", Conv::number, kSeconds},
+    {"atk_len_nihlathak", Conv::number, kSeconds},
+    {"atk_len_diablo_vizier", Conv::number, kSeconds},
+    {"atk_len_diablo_deseis", Conv::number, kSeconds},
+    {"atk_len_diablo_infector", Conv::number, kSeconds},
+    {"atk_len_diablo", Conv::number, kSeconds},
+    {"atk_len_cs_trashmobs", Conv::number, kSeconds},
     {"kill_cs_trash", Conv::flag},
     {"cs_town_visits", Conv::flag},
     {"cs_mob_detect", Conv::flag},
-    {"runs_per_stash", Conv::off_or_int},
-    {"runs_per_repair", Conv::off_or_int},
+    {"runs_per_stash", Conv::off_or_int, kEveryRuns},
+    {"runs_per_repair", Conv::off_or_int, kEveryRuns},
     {"gamble_items", Conv::gamble_list},
     {"sell_junk", Conv::flag},
     {"enable_no_pickup", Conv::flag},
@@ -233,7 +279,7 @@ constexpr KeySpec kAdvancedKeys[] = {
     {"message_headers", Conv::text},
     {"message_body_template", Conv::text},
     {"graphic_debugger_layer_creator", Conv::flag},
-    {"logg_lvl", Conv::text},
+    {"logg_lvl", Conv::choice, {}, kLogLevels},
     {"exit_key", Conv::text},
     {"resume_key", Conv::text},
     {"auto_settings_key", Conv::text},
@@ -252,16 +298,17 @@ struct ShopKey {
   const char* section;
   const char* key;
   Conv conv;
+  Range range = {};
 };
 constexpr ShopKey kShopKeys[] = {
     {"claws", "shop_trap_claws", Conv::flag},
     {"claws", "shop_melee_claws", Conv::flag},
-    {"claws", "trap_min_score", Conv::integer},
-    {"claws", "melee_min_score", Conv::integer},
+    {"claws", "trap_min_score", Conv::integer, kNonNegative},
+    {"claws", "melee_min_score", Conv::integer, kNonNegative},
     {"gloves", "shop_3_skills_ias_gloves", Conv::flag},
     {"gloves", "shop_2_skills_ias_gloves", Conv::flag},
     {"scepters", "shop_hammerdin_scepters", Conv::flag},
-    {"scepters", "speed_factor", Conv::number},
+    {"scepters", "speed_factor", Conv::number, Range{0.01, 100}},
     {"scepters", "apply_pather_adjustment", Conv::flag},
 };
 
@@ -282,11 +329,31 @@ constexpr const char* kDefaultD2rPath = "C:\\Program Files (x86)\\Diablo II Resu
 // ---------------------------------------------------------------------------------------------
 // Building a snapshot
 
+// The value is shown as written in the file, never after percent references are filled in: a
+// reference may name a secret key (`chicken = %(custom_message_hook)s`).
 [[noreturn]] void bad_value(const Found& where, const std::string& section, const std::string& key,
-                            const std::string& expected, const std::string& text) {
-  const std::string shown = is_secret_key(key) ? std::string("(value not shown)") : "'" + text + "'";
+                            const std::string& expected) {
+  const std::string shown = is_secret_key(key) ? std::string("(value not shown)") : "'" + where.written + "'";
   fatal(fmt::format("Invalid value for key '{}' in section '{}' of {}: expected {}, found {}", key, section,
                     where.file ? where.file->path : std::string("the configuration"), expected, shown));
+}
+
+std::string number_text(double v) { return fmt::format("{:g}", v); }
+
+std::string allowed_list(std::span<const char* const> choices) {
+  std::string out;
+  for (const char* c : choices) {
+    if (!out.empty()) out += ", ";
+    out += *c ? fmt::format("'{}'", c) : std::string("empty");
+  }
+  return out;
+}
+
+bool is_one_of(const std::string& text, std::span<const char* const> choices, bool any_case) {
+  const std::string t = any_case ? ini::to_lower(text) : text;
+  for (const char* c : choices)
+    if (t == c) return true;
+  return false;
 }
 
 class Loader {
@@ -297,29 +364,39 @@ class Loader {
     return select_or_fatal(src_, section, key, where);
   }
 
-  Value convert_value(const std::string& section, const std::string& key, Conv conv) const {
+  Value convert_value(const std::string& section, const std::string& key, Conv conv, const Range& range = {},
+                      std::span<const char* const> choices = {}) const {
     Found where;
     const std::string v = text(section, key, &where);
+    return convert_found(where, section, key, conv, range, choices);
+  }
+  Value convert_value(const std::string& section, const KeySpec& k) const {
+    return convert_value(section, k.key, k.conv, k.range, k.choices);
+  }
+
+  Value convert_found(const Found& where, const std::string& section, const std::string& key, Conv conv,
+                      const Range& range, std::span<const char* const> choices) const {
+    const std::string& v = where.value;
     const bool empty = ini::trim(v).empty();
     switch (conv) {
       case Conv::text:
         return v;
       case Conv::integer:
-        return as_int(where, section, key, v);
+        return as_int(where, section, key, v, range);
       case Conv::number:
-        return as_float(where, section, key, v);
+        return as_float(where, section, key, v, range);
       case Conv::flag: {
         const auto b = convert::to_flag(v);
-        if (!b) bad_value(where, section, key, "0 or 1", v);
+        if (!b) bad_value(where, section, key, "0 or 1");
         return *b;
       }
       case Conv::name:
         return empty ? std::string("grindle") : v;
       case Conv::zero_number:
-        return empty ? 0.0 : as_float(where, section, key, v);
+        return empty ? 0.0 : as_float(where, section, key, v, range);
       case Conv::off_or_int:
         if (empty) return false;
-        return as_int(where, section, key, v);
+        return as_int(where, section, key, v, range, " (or empty for off)");
       case Conv::gamble_list: {
         if (empty) return false;
         std::string no_blanks;
@@ -332,23 +409,39 @@ class Loader {
         return v;
       case Conv::int_pair: {
         const auto list = convert::to_int_list(v);
-        if (!list || list->size() != 2) bad_value(where, section, key, "two comma-separated integers (x, y)", v);
+        if (!list || list->size() != 2) bad_value(where, section, key, "two comma-separated integers (x, y)");
         return *list;
       }
       case Conv::delay_factor:
-        return std::clamp(as_int(where, section, key, v), 1, 10);
+        return std::clamp(as_int(where, section, key, v, range), 1, 10);
       case Conv::d2r_path:
         return empty ? std::string(kDefaultD2rPath) : v;
       case Conv::launch_options:
         return v;  // <name> is filled in once `general` is known
+      case Conv::choice:
+      case Conv::choice_nocase: {
+        const std::string t = ini::trim(v);
+        if (!is_one_of(t, choices, conv == Conv::choice_nocase)) {
+          bad_value(where, section, key, "one of " + allowed_list(choices));
+        }
+        return t;
+      }
     }
     return v;
+  }
+
+  // An optional key: the fallback when no file has it, else converted and checked like the others.
+  Value optional_value(const std::string& section, const std::string& key, const Value& fallback, Conv conv,
+                       const Range& range = {}, std::span<const char* const> choices = {}) const {
+    const auto found = lookup(src_, section, key);
+    if (!found || ini::trim(found->value).empty()) return fallback;
+    return convert_found(*found, section, key, conv, range, choices);
   }
 
   std::vector<int> int_list(const std::string& section, const std::string& key, Found* where) const {
     const std::string v = text(section, key, where);
     const auto list = convert::to_int_list(v);
-    if (!list) bad_value(*where, section, key, "comma-separated integers", v);
+    if (!list) bad_value(*where, section, key, "comma-separated integers");
     return *list;
   }
 
@@ -365,29 +458,56 @@ class Loader {
   const Sources& src() const { return src_; }
 
  private:
-  int as_int(const Found& where, const std::string& section, const std::string& key, const std::string& v) const {
+  static std::string range_text(const char* what, const Range& range, const char* suffix) {
+    if (!range.bounded()) return std::string(what) + suffix;
+    return fmt::format("{} from {} to {}{}", what, number_text(range.min), number_text(range.max), suffix);
+  }
+  int as_int(const Found& where, const std::string& section, const std::string& key, const std::string& v,
+             const Range& range, const char* suffix = "") const {
     const auto i = convert::to_int(v);
-    if (!i) bad_value(where, section, key, "an integer", v);
+    if (!i || *i < range.min || *i > range.max) bad_value(where, section, key, range_text("an integer", range, suffix));
     return *i;
   }
-  double as_float(const Found& where, const std::string& section, const std::string& key, const std::string& v) const {
+  double as_float(const Found& where, const std::string& section, const std::string& key, const std::string& v,
+                  const Range& range) const {
+    // inf and nan convert, but mean no duration, fraction or factor.
     const auto d = convert::to_float(v);
-    if (!d) bad_value(where, section, key, "a number", v);
+    if (!d || !std::isfinite(*d) || *d < range.min || *d > range.max) {
+      bad_value(where, section, key, range_text("a number", range, ""));
+    }
     return *d;
   }
 
   const Sources& src_;
 };
 
+// The four files every start needs. A missing one almost always means the program was started from
+// another folder than the one holding config/, which the message says in plain words.
+void require_file(const std::string& dir, const std::string& path) {
+  std::error_code ec;
+  if (fs::is_regular_file(paths::resolve(path), ec)) return;
+  const fs::path folder = paths::resolve(dir);
+  if (!fs::is_directory(folder, ec)) {
+    fatal(fmt::format("The configuration folder {} does not exist (looked for {}): start Grindle from the folder "
+                      "that holds config/ (its configuration files are read relative to the working folder)",
+                      dir, folder.generic_string()));
+  }
+  fatal(fmt::format("The configuration file {} is missing (looked for {}): copy it from the example "
+                    "configuration, or start Grindle from the folder that holds your config/",
+                    path, (folder / fs::path(path).filename()).generic_string()));
+}
+
 std::shared_ptr<Sources> read_sources(const std::string& dir) {
   auto src = std::make_shared<Sources>();
   for (int slot = 0; slot < kSlots; ++slot) {
     const std::string path = (fs::path(dir) / kFileNames[slot]).generic_string();
     if (slot == kCustom) {
-      const char* run_env = std::getenv("RUN_ENV");
-      if (run_env != nullptr && std::string(run_env) == "test") continue;
+      src->files[slot].path = path;
+      if (!custom_ini_flag().load()) continue;
       std::error_code ec;
       if (!fs::exists(paths::resolve(path), ec)) continue;
+    } else {
+      require_file(dir, path);
     }
     try {
       src->files[slot] = ini::read_file(path);
@@ -443,18 +563,60 @@ std::string fill_name(const std::string& text, const Group& general) {
   return convert::replace_all(text, "<name>", name);
 }
 
+// message_headers: empty, or a JSON object of header names and texts. Its value may hold an access
+// token, so neither the text nor the parser's message (which quotes it) is shown; a name or value
+// with a line break in it would let the text add headers or a body of its own and is refused.
+void check_message_headers(const Loader& L, const Group& advanced_options) {
+  const std::string& text = std::get<std::string>(advanced_options.at("message_headers"));
+  if (ini::trim(text).empty()) return;
+  Found where;
+  L.text("advanced_options", "message_headers", &where);
+  const auto parsed = nlohmann::json::parse(text, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) {
+    bad_value(where, "advanced_options", "message_headers",
+              "a JSON object of header names and texts, such as {\"Authorization\": \"Bearer ...\"}");
+  }
+  auto has_line_break = [](const std::string& t) { return t.find_first_of("\r\n") != std::string::npos; };
+  for (const auto& [name, value] : parsed.items()) {
+    if (!value.is_string() && !value.is_number()) {
+      bad_value(where, "advanced_options", "message_headers", "header values that are texts or numbers");
+    }
+    const std::string v = value.is_string() ? value.get<std::string>() : value.dump();
+    if (has_line_break(name) || has_line_break(v) || name.empty()) {
+      bad_value(where, "advanced_options", "message_headers",
+                "header names and values without line breaks (CR or LF)");
+    }
+  }
+}
+
 std::shared_ptr<Snapshot> build_snapshot(const Sources& src, const std::string& dir) {
   auto snap = std::make_shared<Snapshot>();
   Loader L(src);
 
-  for (const auto& k : kGeneralKeys) snap->general[k.key] = L.convert_value("general", k.key, k.conv);
+  for (const auto& k : kGeneralKeys) snap->general[k.key] = L.convert_value("general", k);
+  {
+    const int min = std::get<int>(snap->general.at("auto_start_delay_min_m"));
+    const int max = std::get<int>(snap->general.at("auto_start_delay_max_m"));
+    if (min > max) {
+      Found where;
+      L.text("general", "auto_start_delay_min_m", &where);
+      fatal(fmt::format("Invalid start delay in section 'general' of {}: auto_start_delay_min_m ({}) is larger than "
+                        "auto_start_delay_max_m ({})",
+                        where.file ? where.file->path : std::string("the configuration"), min, max));
+    }
+  }
 
-  for (const auto& name : convert::split_trimmed(L.text("routes", "order"))) {
+  Found order_where;
+  const std::string order = L.text("routes", "order", &order_where);
+  for (const auto& name : convert::split_trimmed(order)) {
+    if (!is_one_of(name, kRunNames, false)) {
+      bad_value(order_where, "routes", "order", "comma-separated run names out of " + allowed_list(kRunNames));
+    }
     snap->routes[name] = true;
     snap->routes_order.push_back(name == "run_eldritch" || name == "run_eldritch_shenk" ? "run_shenk" : name);
   }
 
-  for (const auto& k : kCharKeys) snap->char_[k.key] = L.convert_value("char", k.key, k.conv);
+  for (const auto& k : kCharKeys) snap->char_[k.key] = L.convert_value("char", k);
 
   const ini::File& params = src.files[kConfig];
   for (const auto& b : kBuilds) {
@@ -473,15 +635,15 @@ std::shared_ptr<Snapshot> build_snapshot(const Sources& src, const std::string& 
     }
     if (std::string(b.name) == "barbarian") {
       const auto it = g.find("cry_frequency");
-      if (it == g.end()) fatal("Key 'cry_frequency' not found in section 'barbarian'");
+      if (it == g.end()) fatal(fmt::format("Key 'cry_frequency' not found in section 'barbarian' of {}", params.path));
       const std::string v = std::get<std::string>(it->second);
       const auto d = convert::to_float(v);
-      if (!d) {
+      if (!d || !std::isfinite(*d) || *d < 0) {
         const ini::Section* custom = src.files[kCustom].section(b.name);
         const std::string& from =
             custom != nullptr && custom->find("cry_frequency") != nullptr ? src.files[kCustom].path : params.path;
-        fatal(fmt::format("Invalid value for key 'cry_frequency' in section 'barbarian' of {}: expected a number, "
-                          "found '{}'",
+        fatal(fmt::format("Invalid value for key 'cry_frequency' in section 'barbarian' of {}: expected a number "
+                          "of seconds, found '{}'",
                           from, v));
       }
       it->second = *d;
@@ -489,7 +651,12 @@ std::shared_ptr<Snapshot> build_snapshot(const Sources& src, const std::string& 
     snap->builds[b.name] = std::move(g);
   }
 
-  for (const auto& k : kAdvancedKeys) snap->advanced_options[k.key] = L.convert_value("advanced_options", k.key, k.conv);
+  for (const auto& k : kAdvancedKeys) snap->advanced_options[k.key] = L.convert_value("advanced_options", k);
+  snap->advanced_options["platform"] =
+      L.optional_value("advanced_options", "platform", std::string("native"), Conv::choice, {}, kPlatforms);
+  snap->advanced_options["time_scale"] =
+      L.optional_value("advanced_options", "time_scale", 1.0, Conv::number, Range{0.001, 1000});
+  check_message_headers(L, snap->advanced_options);
   {
     auto& lo = snap->advanced_options["launch_options"];
     lo = fill_name(std::get<std::string>(lo), snap->general);
@@ -506,8 +673,7 @@ std::shared_ptr<Snapshot> build_snapshot(const Sources& src, const std::string& 
     Found where;
     const auto list = L.int_list("colors", e.key, &where);
     if (list.size() != 6) {
-      bad_value(where, "colors", e.key, "six comma-separated integers (lower h, s, v, upper h, s, v)",
-                L.text("colors", e.key));
+      bad_value(where, "colors", e.key, "six comma-separated integers (lower h, s, v, upper h, s, v)");
     }
     ColorRange c;
     for (int i = 0; i < 3; ++i) {
@@ -523,15 +689,15 @@ std::shared_ptr<Snapshot> build_snapshot(const Sources& src, const std::string& 
     Found where;
     const auto list = L.int_list("ui_roi", e.key, &where);
     if (list.size() != 4) {
-      bad_value(where, "ui_roi", e.key, "four comma-separated integers (x, y, width, height)", L.text("ui_roi", e.key));
+      bad_value(where, "ui_roi", e.key, "four comma-separated integers (x, y, width, height)");
     }
     snap->ui_roi[e.key] = Roi{list[0], list[1], list[2], list[3]};
   }
   {
     const auto sw = snap->ui_pos.find("slot_width");
-    if (sw == snap->ui_pos.end()) fatal("Key 'slot_width' not found in section 'ui_pos'");
+    if (sw == snap->ui_pos.end()) fatal(not_found_message(src, "ui_pos", "slot_width"));
     const auto ri = snap->ui_roi.find("right_inventory");
-    if (ri == snap->ui_roi.end()) fatal("Key 'right_inventory' not found in section 'ui_roi'");
+    if (ri == snap->ui_roi.end()) fatal(not_found_message(src, "ui_roi", "right_inventory"));
     const int open_width = sw->second * std::get<int>(snap->char_.at("num_loot_columns"));
     Roi restricted = ri->second;
     restricted.x += open_width;
@@ -545,21 +711,21 @@ std::shared_ptr<Snapshot> build_snapshot(const Sources& src, const std::string& 
     Found where;
     const auto list = L.int_list("path", e.key, &where);
     if (list.size() % 2 != 0) {
-      bad_value(where, "path", e.key, "an even number of comma-separated integers (x, y pairs)", L.text("path", e.key));
+      bad_value(where, "path", e.key, "an even number of comma-separated integers (x, y pairs)");
     }
     std::vector<PathPoint> points;
     for (std::size_t i = 0; i + 1 < list.size(); i += 2) points.push_back(PathPoint{list[i], list[i + 1]});
     snap->path[e.key] = std::move(points);
   }
 
-  for (const auto& k : kShopKeys) snap->shop[k.key] = L.convert_value(k.section, k.key, k.conv);
+  for (const auto& k : kShopKeys) snap->shop[k.key] = L.convert_value(k.section, k.key, k.conv, k.range);
 
   {
     Found where;
     const std::string dest = L.text("transmute", "stash_destination", &where);
     for (const auto& part : convert::split_trimmed(dest)) {
       const auto i = convert::to_int(part);
-      if (!i) bad_value(where, "transmute", "stash_destination", "comma-separated stash tab numbers", dest);
+      if (!i) bad_value(where, "transmute", "stash_destination", "comma-separated stash tab numbers");
       snap->transmute.stash_destination.push_back(*i);
     }
     snap->transmute.transmute_every_x_game = L.text("transmute", "transmute_every_x_game");
@@ -574,31 +740,7 @@ std::shared_ptr<Snapshot> build_snapshot(const Sources& src, const std::string& 
 
 // -----------------------------------------------------------------------------------------------
 
-FatalHandler set_fatal_handler(FatalHandler handler) {
-  std::lock_guard lk(handler_mutex());
-  FatalHandler old = std::move(handler_slot());
-  handler_slot() = std::move(handler);
-  return old;
-}
-
-void fatal(const std::string& message) {
-  FatalHandler h;
-  {
-    std::lock_guard lk(handler_mutex());
-    h = handler_slot();
-  }
-  if (h) h(message);
-  logger::error(message);
-  logger::error("Closing in 10 seconds..");
-  try {
-    clock::sleep(10s);
-  } catch (const threads::ThreadCancelled&) {
-    // A stop request for this thread must not turn a fatal stop into a quiet thread end: the
-    // program would go on with a configuration it could not read.
-  }
-  std::fflush(nullptr);
-  std::_Exit(1);
-}
+void fatal(const std::string& message) { throw ConfigError(message); }
 
 std::string only_lowercase_letters(const std::string& text) {
   std::string out;
@@ -708,6 +850,13 @@ std::optional<std::string> Config::_select_optional(const std::string& section, 
   return std::move(found->value);
 }
 
+std::optional<Config::Written> Config::written_value(const std::string& section, const std::string& key) const {
+  const auto src = impl_->sources.load();
+  const auto found = lookup(*src, section, key);
+  if (!found) return std::nullopt;
+  return Written{found->written, found->file ? found->file->path : std::string()};
+}
+
 std::string Config::_select_optional(const std::string& section, const std::string& key,
                                      const std::string& fallback) const {
   return _select_optional(section, key).value_or(fallback);
@@ -787,17 +936,32 @@ bool Config::update_custom_ini_file(const Account& account) {
   const fs::path target = dir / "custom.ini";
   const fs::path source = dir / account.ini_file;
   std::error_code ec;
-  // The account names custom.ini itself (in any spelling the file system treats as the same
-  // file): it is in place already, and deleting it first would lose it.
-  if (fs::exists(target, ec) && fs::equivalent(source, target, ec)) return true;
-  if (fs::exists(target, ec)) {
-    fs::remove(target, ec);
-    if (ec) return false;
+  // The account's file is checked before anything is touched: a missing one must not cost the
+  // user the custom.ini in place.
+  if (!fs::is_regular_file(source, ec)) {
+    logger::error(fmt::format("The ini_file of an account names no file in {}/ (custom.ini is left as it is)",
+                              fs::path(config_dir()).generic_string()));
+    return false;
   }
-  if (!fs::is_regular_file(source, ec)) return false;
-  if (!fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec) || ec) return false;
+  // The account names custom.ini itself (in any spelling the file system treats as the same
+  // file): it is in place already.
+  if (fs::exists(target, ec) && fs::equivalent(source, target, ec)) return true;
+  // Copied beside the target first, then renamed over it in one step: custom.ini is either the
+  // old file or the complete new one, never missing or half written.
+  const fs::path temporary = dir / "custom.ini.tmp";
+  fs::remove(temporary, ec);
+  if (!fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, ec) || ec) {
+    fs::remove(temporary, ec);
+    return false;
+  }
   const auto when = fs::last_write_time(source, ec);
-  if (!ec) fs::last_write_time(target, when, ec);
+  if (!ec) fs::last_write_time(temporary, when, ec);
+  fs::rename(temporary, target, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    return false;
+  }
   return true;
 }
 
@@ -833,6 +997,8 @@ std::string Config::config_dir() {
   std::lock_guard lk(dir_mutex());
   return dir_slot();
 }
+void Config::set_custom_ini_used(bool used) { custom_ini_flag().store(used); }
+bool Config::custom_ini_used() { return custom_ini_flag().load(); }
 
 std::mutex& Config::config_lock() { return impl_->config_lock; }
 

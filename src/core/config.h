@@ -90,20 +90,15 @@ struct Snapshot {
   const std::vector<int>& integers(const Group& g, const std::string& key) const;
 };
 
-// A fault in the configuration files: missing key, bad value, duplicate, missing build section.
-// The message names the file, section, key and the offending text (never a password or a
-// webhook address). By default it stops the program: the message is logged at error level, then
-// "Closing in 10 seconds..", a 10 s clock sleep and exit code 1. Tests install a handler that
-// throws ConfigError instead.
+// A fault in the configuration files: missing file or key, bad value, duplicate, missing build
+// section. The message names the file, section, key and what is allowed, and the offending text as
+// written (never the text of a secret key, of a line whose key cannot be told, or the expansion of
+// a reference). Loading throws it; the program's entry point turns it into its one fatal stop.
 class ConfigError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-using FatalHandler = std::function<void(const std::string& message)>;
-// Replaces the handler (an empty function restores the default stop); returns the previous one.
-// A handler that returns is followed by the default stop.
-FatalHandler set_fatal_handler(FatalHandler handler);
-[[noreturn]] void fatal(const std::string& message);
+[[noreturn]] void fatal(const std::string& message);  // throws ConfigError
 
 class Config {
  public:
@@ -112,12 +107,18 @@ class Config {
 
   std::shared_ptr<const Snapshot> snapshot() const;
 
-  // Resolves one setting through the file chain, with [variables] applied. A missing key is fatal:
-  // logs "Key '{key}' not found in section '{section}'", "Closing in 10 seconds..", waits 10 s
-  // and exits with code 1.
+  // Resolves one setting through the file chain, with [variables] applied. A missing key throws
+  // ConfigError("Key '{key}' not found in section '{section}' of {file}").
   std::string _select_val(const std::string& section, const std::string& key) const;
   std::optional<std::string> _select_optional(const std::string& section, const std::string& key) const;
   std::string _select_optional(const std::string& section, const std::string& key, const std::string& fallback) const;
+  // The text of a setting as written in its file (no references or variables filled in), for
+  // messages: a reference may name a secret. No value when the chain has no such key.
+  struct Written {
+    std::string text;
+    std::string file;  // e.g. "config/params.ini"
+  };
+  std::optional<Written> written_value(const std::string& section, const std::string& key) const;
 
   void load_data();    // (re)reads every file and rebuilds every group
   void reload_data();  // load_data under config_lock
@@ -144,6 +145,10 @@ class Config {
   // The folder holding the INI files (default "config"; a relative folder is below the base folder).
   static void set_config_dir(const std::string& dir);
   static std::string config_dir();
+  // Whether custom.ini is read (default yes). The entry point switches it off when the environment
+  // says the program runs under test (RUN_ENV=test); the configuration never reads the environment.
+  static void set_custom_ini_used(bool used);
+  static bool custom_ini_used();
 
   std::mutex& config_lock();
 

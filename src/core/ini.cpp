@@ -199,14 +199,21 @@ File parse(const std::string& text, const std::string& path) {
       }
     }
     if (current == nullptr) {
+      // The line itself is not quoted: without a section its key cannot be told secret or not.
       throw Error(Error::Kind::missing_section_header,
-                  fmt::format("{} line {}: a line before the first [section] header ('{}')", path, lineno, stripped));
+                  fmt::format("{} line {}: a setting before the first [section] header (every key = value line "
+                              "belongs below a [section] line)",
+                              path, lineno));
     }
     const std::size_t delim = stripped.find_first_of("=:");
     const std::string key = delim == std::string::npos ? std::string() : to_lower(trim(stripped.substr(0, delim)));
     if (delim == std::string::npos || key.empty()) {
-      throw Error(Error::Kind::syntax, fmt::format("{} line {}: expected 'key = value' in section '{}', found '{}'",
-                                                   path, lineno, current->name, stripped));
+      // The line is not quoted: with no '=' or ':' its key is unknown, and it may be a secret's
+      // value written without its delimiter ("launch_options -password ...").
+      throw Error(Error::Kind::syntax,
+                  fmt::format("{} line {}: expected 'key = value' in section '{}' (the line has no '=' or ':'; its "
+                              "text is not shown)",
+                              path, lineno, current->name));
     }
     if (current->find(key) != nullptr) {
       throw Error(Error::Kind::duplicate,

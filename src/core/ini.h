@@ -7,7 +7,8 @@
 // - `%%` is a literal percent sign, `%(other)s` inserts the value of key `other` of the same
 //   section (recursively, at most 10 levels deep);
 // - a duplicated section or key inside one file is an error; a missing file reads as empty.
-// Errors are thrown as ini::Error with a message that names the file, the line and its text.
+// Errors are thrown as ini::Error with a message that names the file and the line; a line whose key
+// cannot be told (no delimiter, before the first section) is never quoted.
 // Each error also carries the key whose written text it shows and the same message without that
 // text, so that a caller can keep the values of sensitive keys out of its messages.
 #include <optional>

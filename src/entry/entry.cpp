@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <iostream>
+#include <mutex>
 #include <stdexcept>
 
 #include "entry/action_runner.h"
@@ -22,11 +23,13 @@
 #include "platform/factory/factory.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "platform/process_guard.h"
 #include "utils/clock.h"
 #include "utils/console_table.h"
 #include "utils/misc.h"
 #include "utils/paths.h"
 #include "utils/random.h"
+#include "utils/threads.h"
 
 namespace grindle::entry {
 namespace {
@@ -57,7 +60,7 @@ bool configure_logging(const std::string& logg_lvl, std::ostream& out) {
     logger::init(logger::Level::debug);
     return true;
   }
-  out << "ERROR: Unkown logg_lvl " << logg_lvl << ". Must be one of [info, debug]" << std::endl;
+  out << "ERROR: Unknown logg_lvl " << logg_lvl << ". Must be one of [info, debug]" << std::endl;
   return false;
 }
 
@@ -103,7 +106,7 @@ void startup_checks(const StartupInputs& inputs, std::ostream& out) {
 }
 
 std::string banner(const std::string& name) {
-  return fmt::format("============ Grindle {} [name: {}] ============\n\nFor gettings started and documentation\nplease read {}\n\n",
+  return fmt::format("============ Grindle {} [name: {}] ============\n\nFor getting started and documentation\nplease read {}\n\n",
                      kVersion, name, kDocumentation);
 }
 
@@ -139,8 +142,13 @@ std::optional<std::string> invalid_hotkey(const config::Snapshot& snapshot) {
     const std::string& text = snapshot.text(snapshot.advanced_options, setting);
     const auto parsed = platform::keys::parse(text);
     if (!parsed.ok()) {
-      return fmt::format("Invalid hotkey in section 'advanced_options', key '{}': '{}' ({})", setting, text,
-                         parsed.error);
+      // As written in the file: the text after references are filled in may be a secret's.
+      const auto written = config::Config::get().written_value("advanced_options", setting)
+                               .value_or(config::Config::Written{text, "the configuration"});
+      const bool expanded = written.text != text;
+      return fmt::format("Invalid hotkey in section 'advanced_options', key '{}' of {}: '{}'{}", setting,
+                         written.file, written.text,
+                         expanded ? std::string(" (not a key combination)") : " (" + parsed.error + ")");
     }
   }
   return std::nullopt;
@@ -176,21 +184,85 @@ Actions default_actions() {
   return a;
 }
 
-void on_exit(const std::function<void()>& before_exit) {
-  logger::info("Force Exit");
-  if (before_exit) {
-    try {
-      before_exit();
-    } catch (const std::exception& e) {
-      logger::error(std::string("Exit clean-up failed: ") + e.what());
-    }
-  }
-  std::fflush(nullptr);
-  std::_Exit(1);
+namespace {
+std::mutex& exit_mutex() {
+  static std::mutex m;
+  return m;
+}
+std::function<void()>& program_before_exit() {
+  static std::function<void()> f;
+  return f;
 }
 
-bool install_platform_backend(Services& services) {
-  const std::string name = config::Config::get()._select_optional("advanced_options", "platform", "native");
+void run_clean_up(const std::function<void()>& before_exit) {
+  if (!before_exit) return;
+  try {
+    before_exit();
+  } catch (const std::exception& e) {
+    logger::error(std::string("Exit clean-up failed: ") + e.what());
+  }
+}
+
+[[noreturn]] void end_process(int code) {
+  logger::flush();
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+}  // namespace
+
+void set_before_exit(std::function<void()> before_exit) {
+  std::lock_guard lk(exit_mutex());
+  program_before_exit() = std::move(before_exit);
+}
+
+void on_exit(const std::function<void()>& before_exit) {
+  logger::info("Force Exit");
+  run_clean_up(before_exit);
+  end_process(1);
+}
+
+void on_stop_request(int signal_number) {
+  std::function<void()> before_exit;
+  {
+    std::lock_guard lk(exit_mutex());
+    before_exit = program_before_exit();
+  }
+  logger::info(fmt::format("Stopping: {} received", platform::signal_name(signal_number)));
+  run_clean_up(before_exit);
+  end_process(128 + signal_number);
+}
+
+int configuration_stop_code(const std::string& message) {
+  logger::error(message);
+  logger::error("Closing in 10 seconds..");
+  try {
+    clock::sleep(std::chrono::seconds(10));
+  } catch (const threads::ThreadCancelled&) {
+    // A stop request for this thread must not turn the stop into a quiet thread end: the program
+    // would go on with a configuration it could not read.
+  }
+  return 1;
+}
+
+void configuration_stop(const std::string& message) {
+  configuration_stop_code(message);
+  std::function<void()> before_exit;
+  {
+    std::lock_guard lk(exit_mutex());
+    before_exit = program_before_exit();
+  }
+  run_clean_up(before_exit);
+  end_process(1);
+}
+
+void connection_lost(const std::string& message) {
+  // The back end is gone: no clean-up that would use it (releasing keys, window z-order).
+  logger::critical(message);
+  end_process(1);
+}
+
+bool install_platform_backend(Services& services, const config::Snapshot& snapshot) {
+  const std::string& name = snapshot.text(snapshot.advanced_options, "platform");
   platform::set_log_sink([](platform::LogLevel level, const std::string& message) {
     switch (level) {
       case platform::LogLevel::debug: logger::debug(message); break;
@@ -199,6 +271,11 @@ bool install_platform_backend(Services& services) {
       case platform::LogLevel::error: logger::error(message); break;
     }
   });
+  platform::set_fatal_handler(connection_lost);
+  if (name == "none") {
+    logger::info("No platform back end (platform = none): no hotkeys, no game");
+    return false;
+  }
   try {
     services.set_backend(platform::create_backend(name));
     return true;
@@ -208,15 +285,8 @@ bool install_platform_backend(Services& services) {
   }
 }
 
-void apply_time_scale() {
-  const auto text = config::Config::get()._select_optional("advanced_options", "time_scale");
-  if (!text || config::ini::trim(*text).empty()) return;
-  const auto scale = config::convert::to_float(*text);
-  if (!scale || !(*scale > 0)) {
-    config::fatal(fmt::format(
-        "Invalid value for key 'time_scale' in section 'advanced_options': expected a number above 0, found '{}'", *text));
-  }
-  clock::set_time_scale(*scale);
+void apply_time_scale(const config::Snapshot& snapshot) {
+  clock::set_time_scale(snapshot.number(snapshot.advanced_options, "time_scale"));
 }
 
 int register_hotkeys(const config::Snapshot& snapshot, const Actions& actions) {
@@ -238,8 +308,19 @@ int register_hotkeys(const config::Snapshot& snapshot, const Actions& actions) {
     auto action = action_of.at(setting);
     if (!action) continue;
     if (setting != "exit_key") {
-      // Off the hotkey thread, so that the exit key is heard while a long action runs.
-      action = [action, setting] { hotkey_actions().post(action, setting); };
+      // A configuration fault found by an action (a reload) ends the program like one found at
+      // start. Off the hotkey thread, so that the exit key is heard while a long action runs.
+      action = [action, setting] {
+        hotkey_actions().post(
+            [action] {
+              try {
+                action();
+              } catch (const config::ConfigError& e) {
+                configuration_stop(e.what());
+              }
+            },
+            setting);
+      };
     }
     if (keyboard.add_hotkey(platform::keys::normalize(keys), action)) {
       ++registered;
@@ -257,14 +338,15 @@ void block_until_exit() {
 void main_steps(Services& services, const Actions& actions, std::ostream& out) {
   create_output_folders();
   auto& cfg = config::Config::get();
-  apply_time_scale();
   auto snap = cfg.snapshot();
+  apply_time_scale(*snap);
   configure_logging(snap->text(snap->advanced_options, "logg_lvl"), out);
+  if (auto error = invalid_hotkey(*snap)) config::fatal(*error);
   startup_checks(current_startup_inputs(), out);
   out << banner(snap->text(snap->general, "name"));
   out << hotkey_table(*snap);
   out.flush();
-  install_platform_backend(services);
+  install_platform_backend(services, *snap);
   services.game_ui = process::program_game_ui();
   register_hotkeys(*snap, actions);
 
@@ -281,12 +363,18 @@ void main_steps(Services& services, const Actions& actions, std::ostream& out) {
   if (actions.start_or_pause_bot) actions.start_or_pause_bot();
 }
 
+void read_environment(const char* run_env) {
+  config::Config::set_custom_ini_used(run_env == nullptr || std::string(run_env) != "test");
+}
+
 int run(const Actions& actions, std::istream& in, std::ostream& out) {
   // The program's services live until the process ends: a started bot goes on using them while
   // this thread waits for Enter.
   Services services;
   try {
     main_steps(services, actions, out);
+  } catch (const config::ConfigError& e) {
+    return configuration_stop_code(e.what());
   } catch (const std::exception& e) {
     out << "Error during start-up: " << e.what() << std::endl;
   }
@@ -294,6 +382,33 @@ int run(const Actions& actions, std::istream& in, std::ostream& out) {
   std::string line;
   std::getline(in, line);
   return 0;
+}
+
+std::string instance_lock_path() { return "log/grindle.lock"; }
+
+int run_program(const Actions& actions, std::istream& in, std::ostream& out) {
+  read_environment(std::getenv("RUN_ENV"));
+  set_before_exit(actions.before_exit);
+  // Before any thread starts: every thread inherits the blocked signals.
+  platform::on_stop_request(on_stop_request);
+  std::error_code ec;
+  fs::create_directories(paths::resolve("log"), ec);
+  auto lock = platform::lock_instance(paths::resolve(instance_lock_path()).string());
+  if (lock.held_elsewhere) {
+    const auto folder = paths::base_folder().generic_string();
+    out << fmt::format("Grindle is already running in this folder ({}{}). Only one may run per folder: close the "
+                       "other one first, or start this one from another folder.",
+                       folder, lock.owner.empty() ? std::string() : ", process " + lock.owner)
+        << std::endl;
+    return 1;
+  }
+  if (!lock.lock) {
+    out << fmt::format("WARNING: cannot create {} ({}): a second Grindle started in this folder would not be "
+                       "noticed",
+                       instance_lock_path(), lock.error)
+        << std::endl;
+  }
+  return run(actions, in, out);
 }
 
 }  // namespace grindle::entry

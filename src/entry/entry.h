@@ -21,8 +21,8 @@ const std::vector<std::string>& output_folders();
 void create_output_folders();
 
 // "info" / "debug" set the logger's level and return true. Anything else prints
-// "ERROR: Unkown logg_lvl {value}. Must be one of [info, debug]" to `out` and returns false
-// (the logger keeps the level of its first use).
+// "ERROR: Unknown logg_lvl {value}. Must be one of [info, debug]" to `out` and returns false
+// (the logger keeps the level of its first use). The configuration refuses other levels already.
 bool configure_logging(const std::string& logg_lvl, std::ostream& out);
 
 // The warning lines of the encoding check for one labelled text (empty when it is fine): ASCII
@@ -78,26 +78,54 @@ Actions default_actions();
 // with exit code 1 (no further clean-up; the game keeps running).
 [[noreturn]] void on_exit(const std::function<void()>& before_exit = {});
 
-// Chooses the platform back end from [advanced_options] platform (default "native") and hands it to
-// the program's services. On failure logs one error line and returns false (the program goes on
-// without hotkeys).
-bool install_platform_backend(Services& services);
+// The clean-up every orderly end runs (the exit key's, a stop signal's, a configuration stop's):
+// release held keys and buttons, stop window detection, give the game window back its z-order.
+void set_before_exit(std::function<void()> before_exit);
+// SIGINT / SIGTERM: logs "Stopping: SIGINT received", runs the clean-up, flushes the log and ends
+// the process with 128 + the signal number.
+[[noreturn]] void on_stop_request(int signal_number);
+
+// The one stop for a configuration fault: logs the message and "Closing in 10 seconds..", pauses
+// 10 s on the clock (also when the calling thread is asked to stop meanwhile) and returns exit
+// code 1 for main() to return.
+int configuration_stop_code(const std::string& message);
+// The same on a worker thread: after the pause runs the clean-up and ends the process with code 1.
+[[noreturn]] void configuration_stop(const std::string& message);
+// The platform back end lost its display: logs the message and ends the process with code 1
+// without joining any thread and without touching the back end.
+[[noreturn]] void connection_lost(const std::string& message);
+
+// Chooses the platform back end from [advanced_options] platform (default "native"; "none" starts
+// none) and hands it to the program's services. On failure logs one error line and returns false
+// (the program goes on without hotkeys).
+bool install_platform_backend(Services& services, const config::Snapshot& snapshot);
 
 // Applies [advanced_options] time_scale (optional, default 1) to the clock.
-void apply_time_scale();
+void apply_time_scale(const config::Snapshot& snapshot);
 
 // Registers the hotkeys through the platform back end (if any); returns how many were registered.
 // The exit key acts on the hotkey thread itself; the other actions are queued to
-// hotkey_actions() and run there one after another.
+// hotkey_actions() and run there one after another. An invalid key combination throws ConfigError.
 int register_hotkeys(const config::Snapshot& snapshot, const Actions& actions);
 
 // Start-up steps 1 to 9. Returns after an automatic start; otherwise blocks until the process ends.
-// The output folders and the folder check are the base folder's (the services').
+// A configuration fault escapes as config::ConfigError. The output folders and the folder check
+// are the base folder's (the services').
 void main_steps(Services& services, const Actions& actions, std::ostream& out);
 
-// main(): creates the program's services over the working folder, main_steps, then on return or an escaped error prints the error, "Press Enter to
-// exit ..." and waits for a line of `in`.
+// The environment, read once: RUN_ENV=test leaves custom.ini unread.
+void read_environment(const char* run_env);
+
+// Creates the program's services over the base folder (the working folder at start), main_steps,
+// then: a configuration fault -> configuration_stop_code (returns 1); on return or
+// another escaped error prints the error, "Press Enter to exit ..." and waits for a line of `in`
+// (returns 0).
 int run(const Actions& actions, std::istream& in, std::ostream& out);
+
+// The program: reads the environment, takes over SIGINT/SIGTERM, holds the single-instance lock of
+// the working folder (log/grindle.lock; a second Grindle there prints why and returns 1), then run().
+int run_program(const Actions& actions, std::istream& in, std::ostream& out);
+std::string instance_lock_path();
 
 // Blocks the calling thread until the process ends.
 [[noreturn]] void block_until_exit();

@@ -3,6 +3,9 @@
 
 #include "entry/entry.h"
 #include "core/window.h"
+#include "input/custom_mouse.h"
+#include "input/keyboard.h"
+#include "platform/platform.h"
 #include "screen/screen.h"
 #ifdef _WIN32
 #include "platform/win32/console.h"
@@ -15,8 +18,10 @@ int main() {
 #endif
   auto actions = grindle::entry::default_actions();
   actions.before_exit = [] {
+    grindle::keyboard::release_held();
+    grindle::custom_mouse::mouse::release_held();
     grindle::screen::stop_detecting_window();
-    grindle::window::restore_d2r_window_visibility();
+    if (grindle::platform::has_backend()) grindle::window::restore_d2r_window_visibility();
   };
-  return grindle::entry::run(actions, std::cin, std::cout);
+  return grindle::entry::run_program(actions, std::cin, std::cout);
 }

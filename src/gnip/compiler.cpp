@@ -86,7 +86,7 @@ class Compiler {
     for (int k : kids_in) {
       const Predicate::Node& c = p_.nodes_[static_cast<size_t>(k)];
       if ((op == Op::all || op == Op::any_of) && c.op == op) {
-        for (int i = 0; i < c.count; ++i) kids.push_back(p_.kids_[static_cast<size_t>(c.first + i)]);
+        for (int i = 0; i < c.count; ++i) kids.push_back(p_.kids_[child_index(c.first, i)]);
       } else {
         kids.push_back(k);
       }

@@ -2,10 +2,13 @@
 
 #include "gnip/aliases.h"
 #include "gnip/expression_ops.h"
+#include "gnip/stat_keys.h"
+#include "item_data/item_data.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <unordered_set>
 #include <unordered_map>
 
 namespace grindle::gnip {
@@ -23,6 +26,9 @@ const SlotRegistry& registry() {
   static const SlotRegistry r = [] {
     SlotRegistry out;
     for (const auto& [w, v] : NTIPAliasStat().rows()) out.stats.emplace(v, static_cast<int>(out.stats.size()));
+    // Stats named by the game's number ([39], [188]).
+    for (const auto& g : item_data::game_stats())
+      out.stats.emplace(stat_key_of_number(std::to_string(g.id)), static_cast<int>(out.stats.size()));
     for (const auto& [w, v] : NTIPAliasFlag().rows()) out.flags.emplace(v, static_cast<int>(out.flags.size()));
     return out;
   }();
@@ -125,7 +131,7 @@ double Predicate::eval(int node, const PreparedItem& item) const {
     case Op::arith: {
       double acc = eval(kids_[static_cast<size_t>(n.first)], item);
       for (int i = 1; i < n.count; ++i) {
-        size_t k = static_cast<size_t>(n.first + i);
+        const size_t k = child_index(n.first, i);
         double v = eval(kids_[k], item);
         switch (kid_ops_[k]) {
           case kAdd: acc += v; break;
@@ -139,7 +145,7 @@ double Predicate::eval(int node, const PreparedItem& item) const {
     case Op::compare: {
       double prev = eval(kids_[static_cast<size_t>(n.first)], item);
       for (int i = 1; i < n.count; ++i) {
-        size_t k = static_cast<size_t>(n.first + i);
+        const size_t k = child_index(n.first, i);
         double v = eval(kids_[k], item);
         if (!compare(prev, kid_ops_[k], v)) return 0;
         prev = v;
@@ -149,7 +155,7 @@ double Predicate::eval(int node, const PreparedItem& item) const {
     case Op::all: {
       double v = 1;
       for (int i = 0; i < n.count; ++i) {
-        v = eval(kids_[static_cast<size_t>(n.first + i)], item);
+        v = eval(kids_[child_index(n.first, i)], item);
         if (!truthy(v)) return v;
       }
       return v;
@@ -157,7 +163,7 @@ double Predicate::eval(int node, const PreparedItem& item) const {
     case Op::any_of: {
       double v = 0;
       for (int i = 0; i < n.count; ++i) {
-        v = eval(kids_[static_cast<size_t>(n.first + i)], item);
+        v = eval(kids_[child_index(n.first, i)], item);
         if (truthy(v)) return v;
       }
       return v;
@@ -178,7 +184,7 @@ Predicate::Filter Predicate::filter() const {
 
 Predicate::Filter Predicate::filter_of(int node) const {
   const Node& n = nodes_[static_cast<size_t>(node)];
-  auto kid = [&](int i) { return kids_[static_cast<size_t>(n.first + i)]; };
+  auto kid = [&](int i) { return kids_[child_index(n.first, i)]; };
   switch (n.op) {
     case Op::constant:
       if (!truthy(n.number)) return Filter{Filter::classes, {}};
@@ -187,7 +193,7 @@ Predicate::Filter Predicate::filter_of(int node) const {
       if (n.cmp == kEQ && n.number >= 0 && n.number < 128) return Filter{Filter::types, {static_cast<int>(n.number)}};
       return Filter{};
     case Op::compare: {
-      if (n.count != 2 || kid_ops_[static_cast<size_t>(n.first + 1)] != kEQ) return Filter{};
+      if (n.count != 2 || kid_ops_[child_index(n.first, 1)] != kEQ) return Filter{};
       const Node& a = nodes_[static_cast<size_t>(kid(0))];
       const Node& b = nodes_[static_cast<size_t>(kid(1))];
       const Node* c = a.op == Op::class_id && b.op == Op::constant ? &b
@@ -230,7 +236,11 @@ Predicate::Filter Predicate::filter_of(int node) const {
       return Filter{};
     }
     case Op::any_of: {
+      // The union of the branches' filters, each value once (sets: a long chain of
+      // "[idname] == a || [idname] == b ..." stays linear).
       Filter out;
+      std::unordered_set<int> seen_values;
+      std::unordered_set<std::string> seen_names;
       for (int i = 0; i < n.count; ++i) {
         Filter f = filter_of(kid(i));
         if (f.kind == Filter::any) return Filter{};
@@ -238,9 +248,12 @@ Predicate::Filter Predicate::filter_of(int node) const {
         if (out.kind != Filter::any && out.kind != f.kind) return Filter{};
         out.kind = f.kind;
         for (int v : f.values)
-          if (std::find(out.values.begin(), out.values.end(), v) == out.values.end()) out.values.push_back(v);
-        for (const auto& v : f.names)
-          if (std::find(out.names.begin(), out.names.end(), v) == out.names.end()) out.names.push_back(v);
+          if (seen_values.insert(v).second) out.values.push_back(v);
+        for (auto& v : f.names)
+          if (seen_names.count(v) == 0) {
+            seen_names.insert(v);
+            out.names.push_back(std::move(v));
+          }
       }
       if (out.kind == Filter::any) return Filter{Filter::classes, {}};  // every branch is never true
       return out;
@@ -253,7 +266,7 @@ uint32_t Predicate::quality_mask() const { return root_ < 0 ? 0 : quality_mask_o
 
 uint32_t Predicate::quality_mask_of(int node) const {
   const Node& n = nodes_[static_cast<size_t>(node)];
-  auto kid = [&](int i) { return kids_[static_cast<size_t>(n.first + i)]; };
+  auto kid = [&](int i) { return kids_[child_index(n.first, i)]; };
   switch (n.op) {
     case Op::constant: return truthy(n.number) ? ~0u : 0u;
     case Op::field_cmp: return n.index == 2 ? qualities_where(n.cmp, n.number) : ~0u;
@@ -261,7 +274,7 @@ uint32_t Predicate::quality_mask_of(int node) const {
       if (n.count != 2) return ~0u;
       const Node& a = nodes_[static_cast<size_t>(kid(0))];
       const Node& b = nodes_[static_cast<size_t>(kid(1))];
-      const uint8_t op = kid_ops_[static_cast<size_t>(n.first + 1)];
+      const uint8_t op = kid_ops_[child_index(n.first, 1)];
       uint32_t mask = 0;
       if (a.op == Op::quality && b.op == Op::constant) return qualities_where(op, b.number);
       if (b.op == Op::quality && a.op == Op::constant) {

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -37,6 +38,9 @@ inline bool compare(double a, uint8_t op, double b) {
     default: return a != b;
   }
 }
+
+// The index of child i of a node whose children start at `first`, computed in size_t.
+inline size_t child_index(int first, int i) { return static_cast<size_t>(first) + static_cast<size_t>(i); }
 
 inline bool truthy(double v) { return v != 0 && !std::isnan(v); }
 

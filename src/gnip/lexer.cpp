@@ -2,9 +2,11 @@
 
 #include "utils/logger.h"
 #include "gnip/aliases.h"
+#include "gnip/stat_keys.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
@@ -166,6 +168,15 @@ class Lexer {
     if (key.empty() || section_ == GNipSections::MAXQUANTITY) return emit(TokenType::UNKNOWN, key);
     if (section_ == GNipSections::STAT) {
       if (const auto* v = NTIPAliasStat().find(key)) return emit(TokenType::KeywordNTIPAliasStat, *v);
+      // A stat by the game's number: [39] is fireresist, [188] the skill tab of parameter 0.
+      if (std::all_of(key.begin(), key.end(), is_digit)) {
+        std::string stat = stat_key_of_number(key);
+        if (stat.empty())
+          throw GNipSyntaxError(codes::kUnknownStatNumber,
+                                fmt::format("Unknown stat number [{}]: the game has no such stat", key),
+                                std::string(text_));
+        return emit(TokenType::KeywordNTIPAliasStat, std::move(stat));
+      }
       return emit(TokenType::UNKNOWN, key);
     }
     static const std::pair<const char*, TokenType> keywords[] = {

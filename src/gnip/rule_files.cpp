@@ -1,6 +1,7 @@
 // Rule files: finding them under the rule folder (minus .nipignore) and loading them line by line.
 #include "gnip/rules.h"
 
+#include "gnip/rule_check.h"
 #include "utils/logger.h"
 
 #include <fmt/format.h>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_map>
 
 namespace grindle::gnip {
 
@@ -107,8 +109,25 @@ bool match_parts(const std::vector<std::string>& pat, size_t pi, const std::vect
 
 }  // namespace
 
+namespace {
+// A rule as a report line shows it: a very long one is cut (the file and line lead to the rest).
+std::string shown_rule(const std::string& rule) {
+  constexpr size_t kShown = 400;
+  if (rule.size() <= kShown) return rule;
+  size_t cut = kShown;
+  while (cut > 0 && (static_cast<unsigned char>(rule[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+  return rule.substr(0, cut) + fmt::format(" ... ({} more characters)", rule.size() - cut);
+}
+}  // namespace
+
 std::string LineError::text() const {
-  return fmt::format("{}:{}: {}: {}: {}", file, line, code, message, rule_text);
+  std::string s = fmt::format("{}:{}: {}: {}: {}", file, line, code, message, shown_rule(rule_text));
+  if (!hint.empty()) s += " (" + hint + ")";
+  return s;
+}
+
+std::string LineWarning::text() const {
+  return fmt::format("{}:{}: warning: {}: {}: {}", file, line, code, message, shown_rule(rule_text));
 }
 
 bool ignore_pattern_matches(const std::string& pattern, const std::string& relative_path) {
@@ -158,7 +177,7 @@ void RuleSet::load_file(const fs::path& path, LoadResult& result) {
   std::ifstream in(path, std::ios::binary);
   const std::string shown = show_given_paths_ ? path.generic_string() : display_path(path);
   if (!in) {
-    LineError e{shown, 0, "GNIP_0x0", "Cannot read the rule file", ""};
+    LineError e{shown, 0, "GNIP_0x0", "Cannot read the rule file", "", {}};
     if (report_) logger::error(fmt::format("{}:GNIP_0x0:Cannot read the rule file", shown));
     result.errors.push_back(e);
     return;
@@ -170,12 +189,14 @@ void RuleSet::load_file(const fs::path& path, LoadResult& result) {
     const std::string line = strip(raw_line);
     if (line.empty() || line.rfind("//", 0) == 0) continue;
     try {
-      add_rule(line, shown, number);
+      if (add_rule(line, shown, number) && collect_warnings_)
+        for (auto& w : check_rule(rules_.back().expr))
+          result.warnings.push_back({shown, number, std::move(w.code), std::move(w.message), line});
     } catch (const GNipError& e) {
-      result.errors.push_back({shown, number, e.error_code(), e.error_message(), line});
+      result.errors.push_back({shown, number, e.error_code(), e.error_message(), line, e.hint()});
       if (report_) logger::error(fmt::format("{}:{}:line {}", shown, e.text(), number));
     } catch (const std::exception& e) {
-      result.errors.push_back({shown, number, "GNIP_0x0", e.what(), line});
+      result.errors.push_back({shown, number, "GNIP_0x0", e.what(), line, {}});
       if (report_) logger::error(fmt::format("{}:GNIP_0x0:{}:{}:line {}", shown, e.what(), line, number));
     }
   }
@@ -183,8 +204,25 @@ void RuleSet::load_file(const fs::path& path, LoadResult& result) {
 
 LoadResult RuleSet::load_files(const std::vector<fs::path>& files) {
   LoadResult result;
-  for (const auto& f : files) load_file(f, result);
-  result.files = static_cast<int>(files.size());
+  // A file reached twice (a symbolic link beside its target, a folder and a file in it) is
+  // loaded once, at its first place.
+  std::unordered_map<std::string, std::string> loaded;  // canonical path -> path as given
+  int count = 0;
+  for (const auto& f : files) {
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(f, ec);
+    const std::string key = ec ? f.lexically_normal().string() : real.string();
+    auto [it, fresh] = loaded.emplace(key, f.generic_string());
+    if (!fresh) {
+      result.duplicates.emplace_back(f.generic_string(), it->second);
+      if (report_)
+        logger::warning(fmt::format("{} is the same file as {}: loaded once", display_path(f), display_path(it->second)));
+      continue;
+    }
+    ++count;
+    load_file(f, result);
+  }
+  result.files = count;
   finish();
   result.rules = rules_.size();
   if (report_)

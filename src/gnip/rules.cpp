@@ -266,21 +266,39 @@ void RuleSet::walk(const Index& index, const PreparedItem& item, const std::vect
 }
 
 Decision RuleSet::should_keep(const ItemRecord& item) const {
-  PreparedItem p(item);
-  Decision d{false, ""};
-  walk(keep_, p, nullptr, [&](int i) {
-    const Rule& r = rules_[static_cast<size_t>(i)];
-    if (!keep_pred_[static_cast<size_t>(i)].test(p)) return false;
-    d = {true, r.expr.raw};
-    return true;
-  });
-  return d;
+  const int i = keep_rule(PreparedItem(item));
+  return i < 0 ? Decision{false, ""} : Decision{true, rules_[static_cast<size_t>(i)].expr.raw};
 }
 
-bool RuleSet::should_id(const ItemRecord& item) const {
+int RuleSet::keep_rule(const PreparedItem& p) const {
+  int found = -1;
+  walk(keep_, p, nullptr, [&](int i) {
+    if (!keep_pred_[static_cast<size_t>(i)].test(p)) return false;
+    found = i;
+    return true;
+  });
+  return found;
+}
+
+bool RuleSet::should_id(const ItemRecord& item) const { return needs_id(PreparedItem(item)); }
+
+Verdict RuleSet::judge(const ItemRecord& item) const {
+  const PreparedItem p(item);
+  Verdict v;
+  if (const int k = keep_rule(p); k >= 0) {
+    v.keep = true;
+    v.keep_rule = &rules_[static_cast<size_t>(k)];
+  }
+  v.identify = needs_id(p);
+  const auto [pickup, rule] = pickup_rule(p, item);
+  v.pickup = pickup;
+  if (rule >= 0) v.pickup_rule = &rules_[static_cast<size_t>(rule)];
+  return v;
+}
+
+bool RuleSet::needs_id(const PreparedItem& p) const {
   // A rule naming an item by [idname] needs the name, so everything is identified from there on,
   // unless an earlier rule of properties only already wants the item.
-  PreparedItem p(item);
   const int limit = first_idname_ < 0 ? static_cast<int>(rules_.size()) : first_idname_;
   bool wanted = false;
   walk(id_, p, nullptr, [&](int i) {
@@ -314,17 +332,21 @@ std::optional<bool> RuleSet::gold_answer(const Rule& r, const ItemRecord& item) 
 }
 
 Decision RuleSet::should_pickup(const ItemRecord& item) const {
-  PreparedItem p(item);
+  const auto [pickup, rule] = pickup_rule(PreparedItem(item), item);
+  return {pickup, rule < 0 ? std::string() : rules_[static_cast<size_t>(rule)].expr.raw};
+}
+
+std::pair<bool, int> RuleSet::pickup_rule(const PreparedItem& p, const ItemRecord& item) const {
   const bool gold = item.base_name == "Gold";
   const bool white = item.color == "white";
   const bool gray = item.color == "gray" || item.color == "grey";
   const Index& index = white ? pickup_white_ : gray ? pickup_gray_ : pickup_;
-  Decision d{false, ""};
+  std::pair<bool, int> d{false, -1};
   walk(index, p, gold ? &gold_rules_ : nullptr, [&](int i) {
     const Rule& r = rules_[static_cast<size_t>(i)];
     if (gold && r.gold_rule) {
       if (auto answer = gold_answer(r, item)) {
-        d = {*answer, r.expr.raw};
+        d = {*answer, i};
         return true;
       }
     }
@@ -334,7 +356,7 @@ Decision RuleSet::should_pickup(const ItemRecord& item) const {
       if (r.mentions_ethereal && r.pickup_without_ethereal) test = &*r.pickup_without_ethereal;
     }
     if (!test->test(p)) return false;
-    d = {true, r.expr.raw};
+    d = {true, i};
     return true;
   });
   return d;

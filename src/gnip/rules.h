@@ -23,8 +23,18 @@ struct LineError {
   std::string file;  // path below config/ with forward slashes (or as given)
   int line = 0;
   std::string code, message, rule_text;
-  // "file:line: CODE: message" followed by the rule text on the same line.
+  std::string hint;  // such as "closest: shako"; empty when none
+  // "file:line: CODE: message: rule text" (and " (hint)" when there is one); a rule of over
+  // 400 characters is cut.
   std::string text() const;
+};
+
+// One rule line that loaded but cannot do what it seems to say (the checker's warnings).
+struct LineWarning {
+  std::string file;
+  int line = 0;
+  std::string code, message, rule_text;
+  std::string text() const;  // "file:line: warning: CODE: message: rule text"
 };
 
 struct LoadResult {
@@ -32,6 +42,9 @@ struct LoadResult {
   size_t rules = 0;
   bool used_default = false;
   std::vector<LineError> errors;
+  std::vector<LineWarning> warnings;  // only with set_collect_warnings(true)
+  // Files given twice (the same file through a link or another path): loaded once.
+  std::vector<std::pair<std::string, std::string>> duplicates;  // (path, the path loaded)
 };
 
 struct Rule {
@@ -55,6 +68,13 @@ struct Rule {
 
 using Decision = std::pair<bool, std::string>;  // decision, prepared text of the deciding rule
 
+// The three answers for one item at once, with the deciding rules (null when none decided).
+struct Verdict {
+  bool keep = false, identify = false, pickup = false;
+  const Rule* keep_rule = nullptr;
+  const Rule* pickup_rule = nullptr;
+};
+
 class RuleSet {
  public:
   // The rule files of the folder (minus .nipignore), or the default file when there is none.
@@ -71,6 +91,8 @@ class RuleSet {
   Decision should_keep(const ItemRecord& item) const;
   Decision should_pickup(const ItemRecord& item) const;
   bool should_id(const ItemRecord& item) const;
+  // The same three answers from one reading of the item (batch evaluation).
+  Verdict judge(const ItemRecord& item) const;
 
   const std::vector<Rule>& rules() const { return rules_; }
   // Walk every rule instead of the indexed candidates (same answers; for tests).
@@ -79,6 +101,8 @@ class RuleSet {
   void set_report(bool on) { report_ = on; }
   // Name files in errors by the path given rather than the path below config/.
   void set_show_given_paths(bool on) { show_given_paths_ = on; }
+  // Check every loaded line for the checker's warnings (off by default: loading stays fast).
+  void set_collect_warnings(bool on) { collect_warnings_ = on; }
 
  private:
   struct Index {
@@ -95,6 +119,9 @@ class RuleSet {
   void walk(const Index& index, const PreparedItem& item, const std::vector<int>* extra, Visit&& visit) const;
   void load_file(const std::filesystem::path& path, LoadResult& result);
   std::optional<bool> gold_answer(const Rule& r, const ItemRecord& item) const;
+  int keep_rule(const PreparedItem& p) const;  // -1 when none
+  bool needs_id(const PreparedItem& p) const;
+  std::pair<bool, int> pickup_rule(const PreparedItem& p, const ItemRecord& item) const;  // rule -1: none
 
   std::vector<Rule> rules_;
   // Copies of the predicates most asked, made one after the other in the sorted order, so that
@@ -106,6 +133,7 @@ class RuleSet {
   bool use_index_ = true;
   bool report_ = true;
   bool show_given_paths_ = false;
+  bool collect_warnings_ = false;
 };
 
 // Rule files of a folder: *.gnip then *.nip at any depth (sorted), minus the .nipignore matches.

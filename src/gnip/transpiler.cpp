@@ -1,6 +1,8 @@
 #include "gnip/transpiler.h"
 
+#include "gnip/aliases.h"
 #include "gnip/lexer.h"
+#include "item_data/item_lookup.h"
 
 #include <fmt/format.h>
 
@@ -70,6 +72,29 @@ const char* expected_value_kind(TokenType keyword, TokenType value) {
   }
 }
 
+// For a word that is no value of the keyword before it: "closest: <the nearest word>".
+std::string closest_value_word(TokenType keyword, const std::string& word) {
+  const AliasTable* table = nullptr;
+  switch (keyword) {
+    case TokenType::KeywordNTIPAliasName: table = &NTIPAliasClassID(); break;
+    case TokenType::KeywordNTIPAliasType: table = &NTIPAliasType(); break;
+    case TokenType::KeywordNTIPAliasQuality: table = &NTIPAliasQuality(); break;
+    case TokenType::KeywordNTIPAliasClass: table = &NTIPAliasClass(); break;
+    case TokenType::KeywordNTIPAliasFlag: table = &NTIPAliasFlag(); break;
+    default: return {};
+  }
+  const std::string* best = nullptr;
+  size_t best_distance = 0;
+  for (const auto& [w, v] : table->rows()) {
+    const size_t d = item_data::levenshtein(word, w);
+    if (!best || d < best_distance) {
+      best = &w;
+      best_distance = d;
+    }
+  }
+  return best ? "closest: " + *best : std::string();
+}
+
 }  // namespace
 
 namespace {
@@ -90,9 +115,14 @@ std::vector<Token> validated_tokens(std::string_view text) {
   const std::string s(text);
   auto parts = split_hash(s);
   std::vector<Token> tokens = create_tokens(parts[0], GNipSections::PROP);
-  for (const auto& t : tokens)
-    if (t.type == TokenType::ValueNTIPAliasStat || t.type == TokenType::UNKNOWN)
-      fail("GNIP_0x13", fmt::format("Invalid token '{}' in property section", t.value_text()), text);
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    if (t.type != TokenType::ValueNTIPAliasStat && t.type != TokenType::UNKNOWN) continue;
+    GNipSyntaxError e("GNIP_0x13", fmt::format("Invalid token '{}' in property section", t.value_text()),
+                      std::string(text));
+    if (i >= 2 && is_comparison(tokens[i - 1].type)) e.set_hint(closest_value_word(tokens[i - 2].type, t.value));
+    throw e;
+  }
   if (parts.size() > 1) {
     tokens.push_back(Token{TokenType::SECTIONAND, kConjunction, 0});
     for (auto& t : create_tokens(parts[1], GNipSections::STAT)) {
@@ -190,6 +220,8 @@ std::string prepare(std::string_view text_in, std::vector<Token>* tokens_out) {
   auto parts = split_hash(s);
   if (parts.size() == 3) s = parts[1].size() <= 1 ? parts[0] : parts[0] + "#" + parts[1];
   s = strip(s);
+  // A "#" with nothing after it ends the property section: a rule without a stat section.
+  if (s.size() > 1 && s.back() == '#') s = strip(s.substr(0, s.size() - 1));
   if (s.empty()) return {};
   std::vector<Token> tokens = validated_tokens(s);
   if (tokens_out) {

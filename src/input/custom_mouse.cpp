@@ -1,5 +1,8 @@
 #include "input/custom_mouse.h"
 
+#include <mutex>
+#include <set>
+
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -225,15 +228,34 @@ void click(platform::Button button) {
   m.release(button);
 }
 
+namespace {
+std::mutex g_held_mutex;
+std::set<platform::Button> g_held;
+}  // namespace
+
 void press(platform::Button button) {
   threads::check_cancelled();
   if (button == platform::Button::left && !_is_clicking_safe()) return;
   platform::get().mouse().press(button);
+  std::lock_guard lk(g_held_mutex);
+  g_held.insert(button);
 }
 
 void release(platform::Button button) {
   threads::check_cancelled();
   platform::get().mouse().release(button);
+  std::lock_guard lk(g_held_mutex);
+  g_held.erase(button);
+}
+
+void release_held() {
+  std::set<platform::Button> held;
+  {
+    std::lock_guard lk(g_held_mutex);
+    held.swap(g_held);
+  }
+  if (held.empty() || !platform::has_backend()) return;
+  for (auto b : held) platform::get().mouse().release(b);
 }
 
 cv::Point get_position() {

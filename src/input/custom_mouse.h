@@ -101,6 +101,8 @@ void follow(const MovePlan& plan);
 void click(platform::Button button);
 void press(platform::Button button);
 void release(platform::Button button);  // never guarded
+// Lets go of every button pressed through press() and not released yet (the program's exit paths).
+void release_held();
 cv::Point get_position();
 void wheel(int delta);  // notches; negative scrolls down
 }  // namespace mouse

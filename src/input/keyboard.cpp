@@ -1,6 +1,9 @@
 #include "input/keyboard.h"
 
+#include <algorithm>
+#include <mutex>
 #include <stdexcept>
+#include <vector>
 
 #include "utils/logger.h"
 #include "platform/keys.h"
@@ -20,8 +23,35 @@ bool checked(const std::string& keys) {
 }  // namespace
 
 bool send(const std::string& keys) { return checked(keys) && platform::get().keyboard().send(keys); }
-bool press(const std::string& keys) { return checked(keys) && platform::get().keyboard().press(keys); }
-bool release(const std::string& keys) { return checked(keys) && platform::get().keyboard().release(keys); }
+namespace {
+std::mutex g_held_mutex;
+std::vector<std::string> g_held;  // in the order they were pressed
+}  // namespace
+
+bool press(const std::string& keys) {
+  if (!checked(keys) || !platform::get().keyboard().press(keys)) return false;
+  std::lock_guard lk(g_held_mutex);
+  g_held.push_back(platform::keys::normalize(keys));
+  return true;
+}
+
+bool release(const std::string& keys) {
+  const bool ok = checked(keys) && platform::get().keyboard().release(keys);
+  std::lock_guard lk(g_held_mutex);
+  const auto it = std::find(g_held.rbegin(), g_held.rend(), platform::keys::normalize(keys));
+  if (it != g_held.rend()) g_held.erase(std::next(it).base());
+  return ok;
+}
+
+void release_held() {
+  std::vector<std::string> held;
+  {
+    std::lock_guard lk(g_held_mutex);
+    held.swap(g_held);
+  }
+  if (held.empty() || !platform::has_backend()) return;
+  for (auto it = held.rbegin(); it != held.rend(); ++it) platform::get().keyboard().release(*it);
+}
 
 bool write(const std::string& text) {
   threads::check_cancelled();

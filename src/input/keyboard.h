@@ -17,6 +17,9 @@ bool press(const std::string& keys);
 bool release(const std::string& keys);
 // Types text.
 bool write(const std::string& text);
+// Lets go of every combination held through press() and not released yet, last pressed first
+// (the program's exit paths).
+void release_held();
 
 // Registers a global hotkey; the callback runs on the back end's hotkey thread. Throws
 // platform::keys::KeyError for an invalid combination (a fault of the configuration) and

@@ -1,5 +1,6 @@
 #include "item_data/item_data.h"
 
+#include <algorithm>
 #include <cctype>
 #include <mutex>
 #include <stdexcept>
@@ -21,6 +22,8 @@ struct Tables {
   std::vector<StatPattern> patterns;
   std::unordered_map<std::string, size_t> patterns_no_ints;
   std::vector<std::string> base_names;
+  std::vector<GameStat> game_stats;
+  std::vector<std::string> runewords;
 };
 
 ItemRecord record_from(const std::string& key, const nlohmann::ordered_json& j) {
@@ -81,6 +84,13 @@ const Tables& tables() {
     }
     for (size_t i = 0; i < out.patterns.size(); ++i) out.patterns_no_ints[pattern_key(out.patterns[i].pattern)] = i;
     out.base_names = doc.at("base_names").get<std::vector<std::string>>();
+    for (const auto& row : doc.at("game_stats")) {
+      GameStat g;
+      g.id = row[0].get<int>();
+      if (row.size() == 3) g.range = std::pair{row[1].get<long long>(), row[2].get<long long>()};
+      out.game_stats.push_back(g);
+    }
+    out.runewords = doc.at("runewords").get<std::vector<std::string>>();
     return out;
   }();
   return t;
@@ -126,5 +136,15 @@ std::string pattern_key(const std::string& line) {
 }
 
 const std::vector<std::string>& generated_base_names() { return tables().base_names; }
+
+const std::vector<GameStat>& game_stats() { return tables().game_stats; }
+
+const GameStat* game_stat(int id) {
+  const auto& all = tables().game_stats;
+  auto it = std::lower_bound(all.begin(), all.end(), id, [](const GameStat& g, int v) { return g.id < v; });
+  return it != all.end() && it->id == id ? &*it : nullptr;
+}
+
+const std::vector<std::string>& runeword_names() { return tables().runewords; }
 
 }  // namespace grindle::item_data

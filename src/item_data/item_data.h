@@ -68,6 +68,18 @@ std::string pattern_key(const std::string& line);
 // Stats whose value carries a skill number (skill-casting and charged skills).
 inline constexpr int PROPS_TO_SKILLID[] = {195, 196, 197, 198, 199, 201, 204};
 
+// The game's stats by number; `range` is the span of the value an item saves (none for stats
+// that are never saved on an item).
+struct GameStat {
+  int id = 0;
+  std::optional<std::pair<long long, long long>> range;
+};
+const std::vector<GameStat>& game_stats();  // ascending by id
+const GameStat* game_stat(int id);         // null when the game has no stat of this number
+
+// The names of the runewords the game completes ("Enigma", "Heart of the Oak").
+const std::vector<std::string>& runeword_names();
+
 // The base names as the generator wrote them to base_items.txt.
 const std::vector<std::string>& generated_base_names();
 

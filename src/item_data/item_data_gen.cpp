@@ -67,7 +67,7 @@ struct WordTable {
 };
 
 struct Ctx {
-  json armor, weapons, misc, uniques, sets, itemtypes, stats, props, skills, skilldesc, locale;
+  json armor, weapons, misc, uniques, sets, itemtypes, stats, props, skills, skilldesc, locale, runes;
   std::map<std::string, int> stat_id;          // game stat name -> number
   std::map<std::string, int> type_number;      // item type code -> number
   std::map<int, std::string> type_word;        // number -> rule type word
@@ -201,6 +201,56 @@ void build_stats(Ctx& c, WordTable& stats) {
   // Auras when equipped: 151,<skill>.
   for (int n : {98, 103, 104, 113, 115, 119, 120, 122, 123, 124})
     stats.set(c.skill_word.at(n) + "aura", "151," + std::to_string(n));
+
+  // Words of older rule files, each the stat it means here. Several name stats that no tooltip
+  // line shows (skill-internal states, unused slots, the level of a skill cast or charged, which
+  // the tooltip reader does not keep): they load, and the rule checker says they are never read.
+  const std::vector<std::pair<std::string, std::string>> older_words = {
+      {"poisondamage", "57"},  // the tooltip's "{:d} Poison Damage over {:d} Seconds" number
+      {"plusskillshapeshifting", "97,224"}, {"plusskillarticblast", "97,230"},
+      {"skillpoisonoverridelength", "101"}, {"skillbypassundead", "103"}, {"skillbypassdemons", "104"},
+      {"skillbypassbeasts", "106"}, {"skillskeletalmage", "107,80"}, {"skillswordmastery", "107,127"},
+      {"holyfireaura", "151,102"}, {"holyfreezeaura", "151,114"}, {"holyshockaura", "151,118"},
+      {"itemindestructible", "5004"},  // the "Indestructible" line
+      {"itemskillhandofathena", "161"}, {"itemskillstaminapercent", "162"},
+      {"itemskillpassivestaminapercent", "163"}, {"itemskillconcentration", "164"}, {"itemskillenchant", "165"},
+      {"itemskillpierce", "166"}, {"itemskillconviction", "167"}, {"itemskillchillingarmor", "168"},
+      {"itemskillfrenzy", "169"}, {"itemskilldecrepify", "170"}, {"itemskillarmorpercent", "171"},
+      {"unused185", "185"}, {"unused186", "186"},
+      {"itemskillonattacklevel", "195,level"}, {"itemskillonkilllevel", "196,level"},
+      {"itemskillondeathlevel", "197,level"}, {"itemskillonhitlevel", "198,level"},
+      {"amplifydamageonhit", "198,66"},  // chance to cast amplify damage on striking
+      {"itemskillonleveluplevel", "199,level"}, {"itemskillongethitlevel", "201,level"},
+      {"itemchargedskilllevel", "204,level"}, {"teleportcharges", "204,54"},
+      {"unused204", "205"}, {"unused205", "206"}, {"unused206", "207"}, {"unused207", "208"}, {"unused212", "213"}};
+  for (const auto& [w, v] : older_words)
+    if (!stats.index.count(w)) stats.set(w, v);
+}
+
+// ---- the game's stats: number and, for stats an item saves, the range of the saved value
+ordered_json game_stats(const Ctx& c) {
+  std::map<int, std::pair<long long, long long>> range;
+  std::set<int> ids;
+  for (const auto& [k, v] : c.stats.items()) {
+    const int id = v["*ID"].get<int>();
+    ids.insert(id);
+    if (!v.contains("Save Bits") || !v["Save Bits"].is_number()) continue;
+    const int bits = v["Save Bits"].get<int>();
+    const long long add = v.contains("Save Add") && v["Save Add"].is_number() ? v["Save Add"].get<long long>() : 0;
+    if (bits <= 0 || bits > 32) continue;
+    const long long lo = -add, hi = (1LL << bits) - 1 - add;
+    auto [it, fresh] = range.emplace(id, std::pair{lo, hi});
+    if (!fresh) it->second = {std::min(it->second.first, lo), std::max(it->second.second, hi)};
+  }
+  ordered_json out = ordered_json::array();
+  for (int id : ids) {
+    auto r = range.find(id);
+    if (r == range.end())
+      out.push_back(ordered_json::array({id}));
+    else
+      out.push_back({id, r->second.first, r->second.second});
+  }
+  return out;
 }
 
 void build_skills(Ctx& c) {
@@ -461,6 +511,16 @@ Output generate(Ctx& c) {
   doc["class_ids"] = classids.to_json();
   doc["types"] = types.to_json();
   doc["stats"] = stats.to_json();
+  doc["game_stats"] = game_stats(c);
+  // The runewords the game completes, by name (a runeword item's first tooltip line).
+  ordered_json runewords = ordered_json::array();
+  for (const auto& [k, v] : c.runes.items()) {
+    if (num(v, "complete") != 1) continue;
+    std::string name = localized(c, v.value("Name", std::string()));
+    if (name.empty()) name = v.value("*Rune Name", std::string());
+    if (!name.empty()) runewords.push_back(name);
+  }
+  doc["runewords"] = runewords;
   doc["unique_and_set"] = unique_and_set;
   doc["type_data"] = type_data;
 
@@ -647,6 +707,7 @@ int main(int argc, char** argv) {
     c.skills = load(dir, "skills.json");
     c.skilldesc = load(dir, "skilldesc.json");
     c.locale = load(dir, "localestrings-eng.json");
+    c.runes = load(dir, "runes.json");
     Output out = generate(c);
     write_cpp(argv[2], out.doc.dump());
     std::ofstream w(argv[3]);

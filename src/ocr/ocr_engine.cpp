@@ -3,12 +3,16 @@
 
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 #include <tuple>
 
 #include <fmt/format.h>
 #include <opencv2/imgproc.hpp>
 #include <tesseract/baseapi.h>
+#ifdef GRINDLE_OCR_OPENMP
+#include <omp.h>
+#endif
 
 namespace grindle::ocr::detail {
 namespace {
@@ -33,6 +37,18 @@ void require_file(const std::filesystem::path& file, const char* what, const std
 
 }  // namespace
 
+void limit_to_one_thread() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+#ifdef GRINDLE_OCR_OPENMP
+    // Tesseract parallelises its network layers with OpenMP (four threads). OMP_THREAD_LIMIT is
+    // read once when the OpenMP runtime loads, before main; allowing no active parallel level is
+    // the same limit set at run time: every parallel region runs on the calling thread.
+    omp_set_max_active_levels(0);
+#endif
+  });
+}
+
 const std::string& digits_only_blacklist() {
   static const std::string chars = [] {
     std::string s = ".,!?#$%&*()<>_-+=/:;@'\"";
@@ -46,6 +62,7 @@ const std::string& digits_only_blacklist() {
 Engine::Engine(const std::string& data_dir, const std::string& config_file, const std::string& model,
                const std::string& word_list)
     : api_(std::make_unique<tesseract::TessBaseAPI>()) {
+  limit_to_one_thread();
   // Relative names are below the base folder; messages name the folder as it was given.
   const std::string dir = paths::resolve(data_dir).string();
   const auto model_file = std::filesystem::path(dir) / (model + ".traineddata");

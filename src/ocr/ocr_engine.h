@@ -48,6 +48,10 @@ class Engine {
   std::vector<std::pair<std::string, std::string>> initial_;  // variable -> value after opening
 };
 
+// Keeps Tesseract on the thread that calls it (done before the first engine opens): one engine
+// per thread already uses a core each, and Tesseract's own threads only compete with them.
+void limit_to_one_thread();
+
 // The calling thread's engine for these settings, opened on first use.
 Engine& engine_for(const std::string& data_dir, const std::string& config_file, const std::string& model,
                    const std::string& word_list);

@@ -20,6 +20,13 @@ Rect intersect(const Rect& a, const Rect& b) {
   return Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
+bool Display::capture_view(const Rect& rect, const std::function<void(const PixelView&)>& use) {
+  thread_local ImageBGRA buffer;
+  if (!capture(rect, buffer)) return false;
+  use(PixelView{buffer.pixels.data(), buffer.stride, Rect{0, 0, buffer.width, buffer.height}, true});
+  return true;
+}
+
 Backend& get() {
   Backend* backend = g_in_use.load(std::memory_order_acquire);
   if (backend == nullptr) throw std::logic_error("no platform back end in use");

@@ -7,6 +7,7 @@
 // Conventions: all rectangles and points are desktop ("monitor") pixels; text is UTF-8; keys are
 // named in the key notation of keys.h ("f11", "esc", "shift + f1"). The back ends are not
 // cancellation points themselves; the input and capture modules above them are.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,12 +41,31 @@ struct ImageBGRA {
   int height = 0;
   int stride = 0;
   std::vector<std::uint8_t> pixels;
+  // w x h pixels, every byte 0.
   void resize(int w, int h) {
+    reshape(w, h);
+    std::fill(pixels.begin(), pixels.end(), std::uint8_t{0});
+  }
+  // w x h pixels with unspecified contents: the buffer is kept when the size stays, so a capture
+  // that writes every pixel anyway pays for neither an allocation nor a fill.
+  void reshape(int w, int h) {
     width = w;
     height = h;
     stride = w * 4;
-    pixels.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(h), 0);
+    pixels.resize(static_cast<std::size_t>(stride) * static_cast<std::size_t>(h));
   }
+};
+
+// Captured pixels lent to the caller for the duration of one call: 8 bits per channel, four bytes
+// a pixel in blue-green-red order. The fourth byte is alpha 255 when `alpha_valid`, otherwise it
+// is whatever the source format keeps there (X padding). `part` is where the view lies inside the
+// requested rectangle (rectangle-relative); the rest of the rectangle lies outside the desktop and
+// reads as black. An empty `part` has no pixels (data is null).
+struct PixelView {
+  const std::uint8_t* data = nullptr;
+  int stride = 0;
+  Rect part;
+  bool alpha_valid = true;
 };
 
 struct Monitor {
@@ -63,6 +83,10 @@ class Display {
   // desktop are clipped: they read as black with alpha 255, never out of bounds. False when the
   // capture failed (out is then unspecified).
   virtual bool capture(const Rect& rect, ImageBGRA& out) = 0;
+  // The same capture without a copy where the back end can avoid one: `use` receives a view of
+  // the pixels, valid only until it returns (it may be called from the capturing thread only).
+  // Not called when the capture failed (false). The default captures into a per-thread buffer.
+  virtual bool capture_view(const Rect& rect, const std::function<void(const PixelView&)>& use);
 };
 
 using HotkeyId = int;

@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <stdexcept>
+#include <type_traits>
 
 #include <opencv2/imgproc.hpp>
 
@@ -24,10 +25,11 @@ struct Screen::State {
   std::optional<Settings> settings;
   std::optional<Geometry> geo;  // empty until first use (then the whole desktop)
 
-  // Capture cache.
+  // Capture cache and the frames it reuses.
   std::mutex cache_mutex;
   std::optional<clock::TimePoint> last_grab;
-  cv::Mat cached;
+  FramePtr cached;
+  FramePool pool;
 
   // Detection thread.
   std::mutex thread_mutex;  // serialises start/stop
@@ -82,20 +84,31 @@ template <class P>
 P screen_to_monitor(P p) {
   return to_monitor(p, geometry());
 }
+// Half of a width or height in the point's own type: integer points take the integer half
+// (rounded down), fractional points the exact half.
+template <class P>
+auto half(int v) {
+  if constexpr (std::is_integral_v<decltype(P::x)>) {
+    return v / 2;
+  } else {
+    return v / 2.0;
+  }
+}
+
 template <class P>
 P abs_to_screen(P p) {
   const Geometry g = geometry();
-  return P(g.monitor_roi.width / 2 + p.x, g.monitor_roi.height / 2 + p.y);
+  return P(half<P>(g.monitor_roi.width) + p.x, half<P>(g.monitor_roi.height) + p.y);
 }
 template <class P>
 P screen_to_abs(P p) {
   const Geometry g = geometry();
-  return P(p.x - g.monitor_roi.width / 2, p.y - g.monitor_roi.height / 2);
+  return P(p.x - half<P>(g.monitor_roi.width), p.y - half<P>(g.monitor_roi.height));
 }
 template <class P>
 P abs_to_monitor(P p) {
   const Geometry g = geometry();  // one snapshot for both steps
-  return to_monitor(P(g.monitor_roi.width / 2 + p.x, g.monitor_roi.height / 2 + p.y), g);
+  return to_monitor(P(half<P>(g.monitor_roi.width) + p.x, half<P>(g.monitor_roi.height) + p.y), g);
 }
 
 template <class P, class F>
@@ -105,6 +118,17 @@ std::optional<P> optional_call(const std::optional<P>& p, const char* name, F f)
     return std::nullopt;
   }
   return f(*p);
+}
+
+// Converts the lent pixels into `dst` (the frame's BGR picture); what lies outside the desktop is black.
+void store_pixels(const platform::PixelView& view, cv::Mat& dst) {
+  const cv::Rect part(view.part.x, view.part.y, view.part.width, view.part.height);
+  if (part != cv::Rect(0, 0, dst.cols, dst.rows)) dst.setTo(cv::Scalar::all(0));
+  if (part.empty()) return;
+  const cv::Mat src(part.height, part.width, CV_8UC4, const_cast<std::uint8_t*>(view.data),
+                    static_cast<std::size_t>(view.stride));
+  cv::Mat out = dst(part);
+  cv::cvtColor(src, out, cv::COLOR_BGRA2BGR);  // the one copy: the alpha byte is dropped, never fixed up
 }
 
 }  // namespace
@@ -139,7 +163,11 @@ void Screen::set_window_position(int offset_x, int offset_y) {
   State& st = *state_;
   std::lock_guard lk(st.geo_mutex);
   Geometry g = st.geometry_locked();
-  if (g.found_offsets && g.monitor_roi.y == offset_y && g.monitor_roi.x == offset_x) return;
+  if (g.found_offsets && g.monitor_roi.y == offset_y && g.monitor_roi.x == offset_x) {
+    st.geo->window_lost = false;
+    return;
+  }
+  g.window_lost = false;
   logger::debug("Set offsets: left " + std::to_string(offset_x) + "px, top " + std::to_string(offset_y) + "px");
   const Settings s = st.settings_locked();
   g.monitor_roi = cv::Rect(offset_x, offset_y, s.screen_width, s.screen_height);
@@ -152,11 +180,16 @@ void Screen::set_window_position(int offset_x, int offset_y) {
 }
 
 bool Screen::detect_window_once() {
+  State& st = *state_;
   const Settings s = settings();
   window::WindowSpec wanted{s.title_regex, s.process_name_regex};
-  auto pos = window::find_d2r_window(state_->backend.windows(), wanted,
+  auto pos = window::find_d2r_window(st.backend.windows(), wanted,
                                      platform::Point{s.client_area_offset.x, s.client_area_offset.y});
-  if (!pos) return false;
+  if (!pos) {
+    std::lock_guard lk(st.geo_mutex);
+    if (st.geo && st.geo->found_offsets) st.geo->window_lost = true;
+    return false;
+  }
   set_window_position(pos->x, pos->y);
   return true;
 }
@@ -202,7 +235,7 @@ void Screen::stop_detecting_window() {
     st.detect = false;
   }
   st.flag_cv.notify_all();
-  // The loop sees the flag after its current step; the thread object joins it.
+  // The loop sees the flag after its current step.
   st.thread.join();
   st.thread = threads::CancellableThread();
 }
@@ -212,26 +245,39 @@ bool Screen::is_detecting_window() {
   return state_->thread.is_alive();
 }
 
-cv::Mat Screen::grab(bool force_new) {
+Capture Screen::capture_frame(bool force_new, bool report_lost) {
   State& st = *state_;
   threads::check_cancelled();
   {
     std::lock_guard lk(st.cache_mutex);
-    if (!force_new && !st.cached.empty() && st.last_grab && clock::now() - *st.last_grab < 40ms) return st.cached;
+    if (!force_new && st.cached && st.last_grab && clock::now() - *st.last_grab < 40ms)
+      return Capture{CaptureStatus::ok, st.cached};
     st.last_grab = clock::now();
   }
-  const cv::Rect r = monitor_roi();
-  platform::ImageBGRA img;
-  if (!st.backend.display().capture(platform::Rect{r.x, r.y, r.width, r.height}, img))
-    throw std::runtime_error("Screen capture failed");
-  cv::Mat bgra(img.height, img.width, CV_8UC4, img.pixels.data(), static_cast<std::size_t>(img.stride));
-  cv::Mat bgr;
-  cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
+  const Geometry g = geometry();
+  if (report_lost && g.window_lost) return Capture{CaptureStatus::window_lost, nullptr};
+  const cv::Rect r = g.monitor_roi;
+  std::shared_ptr<Frame> frame = st.pool.acquire(r.width, r.height);
+  cv::Mat& dst = FramePool::pixels(*frame);
+  const bool ok = st.backend.display().capture_view(
+      platform::Rect{r.x, r.y, r.width, r.height}, [&](const platform::PixelView& view) { store_pixels(view, dst); });
+  if (!ok) return Capture{CaptureStatus::failed, nullptr};
   threads::check_cancelled();
+  FramePtr published = std::move(frame);
   std::lock_guard lk(st.cache_mutex);
-  st.cached = bgr;
-  return bgr;
+  st.cached = published;
+  return Capture{CaptureStatus::ok, published};
 }
+
+Capture Screen::capture(bool force_new) { return capture_frame(force_new, true); }
+
+FramePtr Screen::grab_frame(bool force_new) {
+  Capture c = capture_frame(force_new, false);
+  if (!c) throw std::runtime_error("Screen capture failed");
+  return std::move(c.frame);
+}
+
+cv::Mat Screen::grab(bool force_new) { return grab_frame(force_new)->bgr(); }
 
 Screen& current() { return in_use_screen(); }
 bool has_screen() { return in_use<Screen>() != nullptr; }
@@ -249,6 +295,8 @@ void stop_detecting_window() {
   if (Screen* s = in_use<Screen>()) s->stop_detecting_window();  // nothing runs without a screen
 }
 bool is_detecting_window() { return has_screen() && in_use_screen().is_detecting_window(); }
+Capture capture(bool force_new) { return in_use_screen().capture(force_new); }
+FramePtr grab_frame(bool force_new) { return in_use_screen().grab_frame(force_new); }
 cv::Mat grab(bool force_new) { return in_use_screen().grab(force_new); }
 
 #define GRINDLE_CONVERSION(NAME, IMPL)                                                                   \

@@ -7,14 +7,14 @@
 //
 // Points are OpenCV points: cv::Point for whole pixels, cv::Point2d for fractional positions.
 // Every conversion has both forms and never rounds (integers stay integers, fractions stay
-// fractions); conversions into the monitor frame clamp to 10 pixels inside the client area.
+// fractions, also the half of an odd width or height); conversions into the monitor frame clamp to 10 pixels inside the client area.
 // Each conversion also takes a std::optional point: an empty one logs
 // "<operation>: empty coordinates passed" at error level and gives an empty result.
 //
-// The state (the game window's place, the capture cache, the detection thread) lives in a Screen
-// object owned by the program's Services; the free functions below act on the Screen in use. The
-// rectangle and the clamp ranges are published together as one snapshot, so a reader never mixes
-// two detections.
+// The state (the game window's place, the capture cache and its frames, the detection thread)
+// lives in a Screen object owned by the program's Services; the free functions below act on the
+// Screen in use. The rectangle and the clamp ranges are published together as one snapshot, so a
+// reader never mixes two detections.
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +22,7 @@
 #include <opencv2/core.hpp>
 
 #include "platform/platform.h"
+#include "screen/frame.h"
 
 namespace grindle::screen {
 
@@ -34,15 +35,30 @@ struct Settings {
   std::optional<std::string> process_name_regex;
   cv::Point client_area_offset{0, 0};
 };
+
 // The capture rectangle and clamp ranges as one consistent record.
 struct Geometry {
   cv::Rect monitor_roi;        // left, top, width, height in the monitor frame
   bool found_offsets = false;  // the window was found at least once
   int x_lo = 0, x_hi = 0;      // clamp range of monitor x (inclusive); valid once found
   int y_lo = 0, y_hi = 0;      // clamp range of monitor y (inclusive)
+  bool window_lost = false;    // found before, but the latest detection step did not find it
 };
 
-// One game window on one back end: its place, the capture cache and the detection thread.
+// What a capture gave: the frame, or why there is none.
+enum class CaptureStatus {
+  ok,
+  window_lost,  // the game window was found before and the latest detection step no longer finds it
+  failed,       // the back end could not capture the rectangle
+};
+struct Capture {
+  CaptureStatus status = CaptureStatus::failed;
+  FramePtr frame;  // set when ok
+  explicit operator bool() const { return status == CaptureStatus::ok; }
+};
+
+// One game window on one back end: its place, the capture cache and the detection thread. The
+// free functions below describe each operation.
 class Screen {
  public:
   // Without settings they are read from the configuration at first use.
@@ -52,7 +68,7 @@ class Screen {
   Screen& operator=(const Screen&) = delete;
 
   [[nodiscard]] Settings settings();
-  void configure(const Settings& s);  // takes effect for the next detection step
+  void configure(const Settings& s);
   [[nodiscard]] Geometry geometry();
   [[nodiscard]] cv::Rect monitor_roi();
   [[nodiscard]] bool get_offset_state();
@@ -64,10 +80,13 @@ class Screen {
   bool detect_window_once();
   void set_window_position(int offset_x, int offset_y);
 
+  [[nodiscard]] Capture capture(bool force_new = false);
+  [[nodiscard]] FramePtr grab_frame(bool force_new = false);
   [[nodiscard]] cv::Mat grab(bool force_new = false);
 
  private:
   struct State;
+  Capture capture_frame(bool force_new, bool report_lost);
   std::unique_ptr<State> state_;
 };
 
@@ -91,14 +110,23 @@ bool is_detecting_window();
 bool get_offset_state();
 // One detection step (finds the window, sets its position, then sleeps 1 s; a cancellation point).
 void find_and_set_window_position();
-// Finds the window and sets its position without the sleep; true when it was found.
+// Finds the window and sets its position without the sleep; true when it was found. When a window
+// found before is not found, the geometry keeps its rectangle and says window_lost.
 bool detect_window_once();
 void set_window_position(int offset_x, int offset_y);
 
-// The current picture of the client area: 8-bit BGR, screen_height rows by screen_width columns
-// (the whole desktop until the window was found). Captures younger than 40 ms (clock time) are
-// shared: callers that draw on or mask the image work on a copy. force_new always captures.
-// A cancellation point. A failed capture throws std::runtime_error("Screen capture failed").
+// The current picture of the client area as a shared frame: 8-bit BGR, screen_height rows by
+// screen_width columns (the whole desktop until the window was found). Captures younger than
+// 40 ms (clock time) are shared; force_new always captures. Frames are read-only: callers that
+// draw on or mask the picture work on a copy. Frame buffers are reused once nobody holds them.
+// A lost window is reported without capturing (the detection thread notices it within about a
+// second). A cancellation point.
+[[nodiscard]] Capture capture(bool force_new = false);
+
+// The same picture regardless of a lost window (the last rectangle is captured), for callers
+// that treat every capture failure as a fault: it throws std::runtime_error("Screen capture failed").
+[[nodiscard]] FramePtr grab_frame(bool force_new = false);
+// grab_frame's pixels (shared with the frame: read-only by contract).
 cv::Mat grab(bool force_new = false);
 
 // Conversions (see the header comment).

@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "screen/misc_templates.h"
 #include "screen/screen.h"
+#include "screen/template_match_detail.h"
 #include "utils/in_use.h"
 #include "utils/misc.h"
 
@@ -42,32 +43,49 @@ std::optional<cv::Point> to_monitor(cv::Point p) {
   return screen::convert_screen_to_monitor(p);
 }
 
-// The image a search compares against the templates: the roi cut out of the input, converted
-// the way the parameters ask (colour filter, grey or colour as it is). Made once per search
-// and shared by its templates.
-struct Prepared {
-  cv::Rect roi;        // as asked for (for messages)
-  cv::Point origin;    // where the cut-out starts in the image (the roi cut off at the edges)
-  cv::Mat image;
-};
+}  // namespace
 
-Prepared prepare(const cv::Mat& inp_img, const SearchParams& p) {
+namespace detail {
+
+namespace {
+bool is_flat(const cv::Mat& img) {
+  cv::Scalar mean, sd;
+  cv::meanStdDev(img, mean, sd);
+  for (int c = 0; c < img.channels(); ++c)
+    if (sd[c] > 0) return false;
+  return true;
+}
+
+Prepared cut(const cv::Mat& inp_img, const SearchParams& p) {
   Prepared out;
   out.roi = p.roi.value_or(cv::Rect(0, 0, inp_img.cols, inp_img.rows));
   const cv::Rect inside = out.roi & cv::Rect(0, 0, inp_img.cols, inp_img.rows);
   out.origin = inside.tl();
-  const cv::Mat cut = misc::cut_roi(inp_img, out.roi);
+  return out;
+}
+}  // namespace
+
+Prepared prepare(const cv::Mat& inp_img, const SearchParams& p) {
+  Prepared out = cut(inp_img, p);
+  const cv::Mat cut_out = misc::cut_roi(inp_img, out.roi);
   if (p.color_match) {
-    out.image = misc::color_filter(cut, *p.color_match).second;
+    out.image = misc::color_filter(cut_out, *p.color_match).second;
   } else if (p.use_grayscale) {
-    if (cut.channels() == 1) {
-      out.image = cut;
+    if (cut_out.channels() == 1) {
+      out.image = cut_out;
     } else {
-      cv::cvtColor(cut, out.image, cut.channels() == 4 ? cv::COLOR_BGRA2GRAY : cv::COLOR_BGR2GRAY);
+      cv::cvtColor(cut_out, out.image, cut_out.channels() == 4 ? cv::COLOR_BGRA2GRAY : cv::COLOR_BGR2GRAY);
     }
   } else {
-    out.image = cut;
+    out.image = cut_out;
   }
+  return out;
+}
+
+Prepared prepare(const screen::Frame& frame, const SearchParams& p) {
+  if (!p.use_grayscale || p.color_match) return prepare(frame.bgr(), p);
+  Prepared out = cut(frame.bgr(), p);
+  out.image = frame.grey(out.roi);  // the frame's grey picture, converted once for every search
   return out;
 }
 
@@ -77,37 +95,54 @@ cv::Mat template_image(const Template& tpl, const SearchParams& p) {
   return tpl.img_bgr;
 }
 
-TemplateMatch match_prepared(const Template& tpl, const Prepared& prep, const SearchParams& p) {
-  const cv::Mat timg = template_image(tpl, p);
+bool comparable(const Template& tpl, const cv::Mat& timg, const Prepared& prep) {
   const cv::Mat& img = prep.image;
   if (img.rows <= timg.rows || img.cols <= timg.cols || img.channels() != timg.channels()) {
     logger::error(fmt::format(
         "Image shape and template shape are incompatible: {}. Image: {}, Template: {}, roi: [{}, {}, {}, {}]",
         tpl.name.value_or("None"), shape_text(img), shape_text(timg), prep.roi.x, prep.roi.y, prep.roi.width,
         prep.roi.height));
-    return {};
+    return false;
   }
-  cv::Mat res;
-  if (tpl.alpha_mask.empty()) {
-    cv::matchTemplate(img, timg, res, cv::TM_CCOEFF_NORMED);
+  return true;
+}
+
+MapMax score_map(const cv::Mat& image, const cv::Mat& timg, const cv::Mat& mask, cv::Mat& res) {
+  if (mask.empty() && is_flat(timg)) {
+    // Nothing to correlate (a solid picture, or one the colour filter emptied): matchTemplate
+    // would score every place 1. It matches nowhere, as a flat place of the picture does.
+    res.create(image.rows - timg.rows + 1, image.cols - timg.cols + 1, CV_32F);
+    res.setTo(0.0f);
+    return MapMax{};
+  }
+  if (mask.empty()) {
+    cv::matchTemplate(image, timg, res, cv::TM_CCOEFF_NORMED);
   } else {
-    cv::matchTemplate(img, timg, res, cv::TM_CCOEFF_NORMED, tpl.alpha_mask);
+    cv::matchTemplate(image, timg, res, cv::TM_CCOEFF_NORMED, mask);
   }
+  return patch_and_max(res);
+}
+
+MapMax patch_and_max(cv::Mat& res) {
   // NaN and infinities (flat areas, masked matching) count as 0; the first maximum in row order
   // wins. The common case (no infinity) costs one vectorised pass for the NaNs and one for the maximum.
   cv::patchNaNs(res, 0.0);
-  double lo = 0, best = 0;
-  cv::Point at(0, 0);
-  cv::minMaxLoc(res, &lo, &best, nullptr, &at);
-  if (!std::isfinite(lo) || !std::isfinite(best)) {
+  MapMax out;
+  double lo = 0;
+  cv::minMaxLoc(res, &lo, &out.score, nullptr, &out.at);
+  if (!std::isfinite(lo) || !std::isfinite(out.score)) {
     res.forEach<float>([](float& v, const int*) {
       if (!std::isfinite(v)) v = 0.0f;
     });
-    cv::minMaxLoc(res, nullptr, &best, nullptr, &at);
+    cv::minMaxLoc(res, nullptr, &out.score, nullptr, &out.at);
   }
+  return out;
+}
+
+TemplateMatch make_match(const Template& tpl, const cv::Mat& timg, const Prepared& prep, cv::Point at, double score) {
   TemplateMatch m;
   m.name = tpl.name;
-  m.score = best;
+  m.score = score;
   m.region = cv::Rect(at.x + prep.origin.x, at.y + prep.origin.y, timg.cols, timg.rows);
   if (const auto corner = to_monitor(m.region->tl())) {
     m.region_monitor = cv::Rect(corner->x, corner->y, timg.cols, timg.rows);
@@ -141,7 +176,39 @@ std::vector<Template> resolve(const Ref& ref) {
   return out;
 }
 
-double threshold_of(const SearchParams& p) { return p.threshold; }
+}  // namespace detail
+
+namespace {
+
+TemplateMatch match_prepared(const Template& tpl, const detail::Prepared& prep, const SearchParams& p) {
+  const cv::Mat timg = detail::template_image(tpl, p);
+  if (!detail::comparable(tpl, timg, prep)) return {};
+  cv::Mat res;
+  const detail::MapMax best = detail::score_map(prep.image, timg, tpl.alpha_mask, res);
+  return detail::make_match(tpl, timg, prep, best.at, best.score);
+}
+
+// One search over prepared pixels: the first hit, or the best hit with best_match; a miss keeps
+// the best place tried (the first of equal scores).
+TemplateMatch search_prepared(const std::vector<Template>& templates, const detail::Prepared& prep,
+                              const SearchParams& params) {
+  const double threshold = params.threshold;
+  std::optional<TemplateMatch> best, best_miss;
+  for (const auto& tpl : templates) {
+    TemplateMatch m = match_prepared(tpl, prep, params);
+    if (!m.valid) continue;
+    if (m.score < threshold) {
+      if (!best_miss || m.score > best_miss->score) best_miss = std::move(m);
+      continue;
+    }
+    if (!params.best_match) return m;
+    if (!best || m.score > best->score) best = std::move(m);
+  }
+  if (best) return std::move(*best);
+  if (!best_miss) return TemplateMatch{};
+  best_miss->valid = false;
+  return std::move(*best_miss);
+}
 
 }  // namespace
 
@@ -252,24 +319,20 @@ cv::Mat get_template(const std::string& key) {
 }
 
 TemplateMatch match_template(const Template& tpl, const cv::Mat& inp_img, const SearchParams& params) {
-  return match_prepared(tpl, prepare(inp_img, params), params);
+  return match_prepared(tpl, detail::prepare(inp_img, params), params);
 }
 
 TemplateMatch search(const Ref& ref, const cv::Mat& inp_img, const SearchParams& params) {
-  const std::vector<Template> templates = resolve(ref);
-  const Prepared prep = prepare(inp_img, params);
-  const double threshold = threshold_of(params);
-  std::optional<TemplateMatch> best;
-  for (const auto& tpl : templates) {
-    TemplateMatch m = match_prepared(tpl, prep, params);
-    if (!m.valid || m.score < threshold) continue;
-    if (!params.best_match) return m;
-    if (!best || m.score > best->score) best = std::move(m);
-  }
-  return best.value_or(TemplateMatch{});
+  const std::vector<Template> templates = detail::resolve(ref);
+  return search_prepared(templates, detail::prepare(inp_img, params), params);
 }
 
-TemplateMatch search(const Ref& ref, const SearchParams& params) { return search(ref, screen::grab(), params); }
+TemplateMatch search(const Ref& ref, const screen::Frame& frame, const SearchParams& params) {
+  const std::vector<Template> templates = detail::resolve(ref);
+  return search_prepared(templates, detail::prepare(frame, params), params);
+}
+
+TemplateMatch search(const Ref& ref, const SearchParams& params) { return search(ref, *screen::grab_frame(), params); }
 
 bool left_strip_is_black(const cv::Mat& img, int strip_width, double limit) {
   const int w = std::clamp(strip_width, 0, img.cols);
@@ -280,28 +343,27 @@ bool left_strip_is_black(const cv::Mat& img, int strip_width, double limit) {
   return sum / img.channels() < limit;
 }
 
-std::vector<TemplateMatch> search_all(const Ref& ref, const cv::Mat& inp_img, const SearchParams& params) {
+namespace {
+void require_positive_threshold(const SearchParams& params) {
   // A blacked-out place scores 0, so a threshold of 0 or less would find it again and again.
   if (!(params.threshold > 0)) throw std::invalid_argument("search_all needs a positive threshold");
-  const std::vector<Template> templates = resolve(ref);
-  cv::Mat work = inp_img.clone();
-  std::vector<TemplateMatch> hits;
-  const double threshold = threshold_of(params);
-  for (bool any = true; any;) {
-    any = false;
-    for (const auto& tpl : templates) {
-      TemplateMatch m = match_template(tpl, work, params);
-      if (!m.valid || m.score < threshold) continue;
-      misc::mask_by_roi(work, *m.region, "inverse");
-      hits.push_back(std::move(m));
-      any = true;
-    }
-  }
-  return hits;
+}
+}  // namespace
+
+std::vector<TemplateMatch> search_all(const Ref& ref, const cv::Mat& inp_img, const SearchParams& params) {
+  require_positive_threshold(params);
+  const std::vector<Template> templates = detail::resolve(ref);
+  return detail::search_all_prepared(templates, detail::prepare(inp_img, params), params);
+}
+
+std::vector<TemplateMatch> search_all(const Ref& ref, const screen::Frame& frame, const SearchParams& params) {
+  require_positive_threshold(params);
+  const std::vector<Template> templates = detail::resolve(ref);
+  return detail::search_all_prepared(templates, detail::prepare(frame, params), params);
 }
 
 std::vector<TemplateMatch> search_all(const Ref& ref, const SearchParams& params) {
-  return search_all(ref, screen::grab(), params);
+  return search_all(ref, *screen::grab_frame(), params);
 }
 
 }  // namespace grindle::template_finder

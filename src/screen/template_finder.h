@@ -21,6 +21,7 @@
 #include <opencv2/core.hpp>
 
 #include "core/config.h"
+#include "screen/frame.h"
 
 namespace grindle::template_finder {
 
@@ -40,6 +41,9 @@ struct Template {
   cv::Mat alpha_mask;  // 255 where a pixel takes part in matching; empty when there is no mask
 };
 
+// The result of a search. Found or not, it carries the best place tried: on a miss `valid` is
+// false and name, score and region are those of the best-scoring template (score -1 and no
+// region only when no template could be compared at all). Converts to bool: found.
 struct TemplateMatch {
   std::optional<std::string> name;
   double score = -1.0;
@@ -48,6 +52,7 @@ struct TemplateMatch {
   std::optional<cv::Rect> region;           // screen frame
   std::optional<cv::Rect> region_monitor;   // corner in the monitor frame, size unchanged
   bool valid = false;
+  explicit operator bool() const { return valid; }
 };
 
 class TemplateNotFound : public std::runtime_error {
@@ -120,27 +125,36 @@ class TemplateStore {
 // Throws std::logic_error when there is none.
 const TemplateMap& stored_templates();
 // The img_bgr of `key` (case-insensitive), taken under templates_lock. Throws TemplateNotFound.
-cv::Mat get_template(const std::string& key);
+[[nodiscard]] cv::Mat get_template(const std::string& key);
 std::mutex& templates_lock();
 
 // Single-template match (no threshold applied: `valid` says a score was computed).
-TemplateMatch match_template(const Template& tpl, const cv::Mat& inp_img, const SearchParams& params);
+[[nodiscard]] TemplateMatch match_template(const Template& tpl, const cv::Mat& inp_img, const SearchParams& params);
 
-TemplateMatch search(const Ref& ref, const cv::Mat& inp_img, const SearchParams& params = {});
-TemplateMatch search(const Ref& ref, const SearchParams& params = {});  // on a fresh grab()
+// Searches take the picture as an image or as a captured frame; a grey search on a frame uses
+// the frame's shared grey picture instead of converting its region again.
+[[nodiscard]] TemplateMatch search(const Ref& ref, const cv::Mat& inp_img, const SearchParams& params = {});
+[[nodiscard]] TemplateMatch search(const Ref& ref, const screen::Frame& frame, const SearchParams& params = {});
+[[nodiscard]] TemplateMatch search(const Ref& ref, const SearchParams& params = {});  // on a fresh grab()
 
 // Polls grab() until `ref` is found or `timeout` seconds (clock time) have passed. While the left
 // strip of the screen is black (a loading screen) nothing is searched, unless `ref` names it.
-TemplateMatch search_and_wait(const Ref& ref, const SearchParams& params = {}, double timeout = 30.0,
-                              bool suppress_debug = false);
+[[nodiscard]] TemplateMatch search_and_wait(const Ref& ref, const SearchParams& params = {}, double timeout = 30.0,
+                                            bool suppress_debug = false);
 
-// Every place where one of the templates is found, on a copy of `inp_img` in which each hit is
-// painted black before the next try. `threshold` must be positive (std::invalid_argument otherwise:
-// a blacked-out place scores 0 and would be found forever).
-std::vector<TemplateMatch> search_all(const Ref& ref, const cv::Mat& inp_img, const SearchParams& params = {});
-std::vector<TemplateMatch> search_all(const Ref& ref, const SearchParams& params = {});
+// Every place where one of the templates is found: the same hits, in the same order, as matching
+// again and again on a copy of `inp_img` in which each hit is painted black (its region and the
+// row and column after it) before the next try, passes over the templates in order until a pass
+// finds nothing. Each template is matched once; after a hit only the places whose window the
+// paint touches are looked at again. `threshold` must be positive (std::invalid_argument
+// otherwise: a blacked-out place scores 0 and would be found forever).
+[[nodiscard]] std::vector<TemplateMatch> search_all(const Ref& ref, const cv::Mat& inp_img,
+                                                    const SearchParams& params = {});
+[[nodiscard]] std::vector<TemplateMatch> search_all(const Ref& ref, const screen::Frame& frame,
+                                                    const SearchParams& params = {});
+[[nodiscard]] std::vector<TemplateMatch> search_all(const Ref& ref, const SearchParams& params = {});
 
 // True when the frame's left strip (width of ui_roi loading_left_black) averages below `limit`.
-bool left_strip_is_black(const cv::Mat& img, int strip_width, double limit);
+[[nodiscard]] bool left_strip_is_black(const cv::Mat& img, int strip_width, double limit);
 
 }  // namespace grindle::template_finder

@@ -22,9 +22,9 @@ TemplateMatch search_and_wait(const Ref& ref, const SearchParams& params, double
   bool found = false;
   while (clock::now() - start < clock::seconds(timeout)) {
     const auto poll_start = clock::now();
-    const cv::Mat img = screen::grab();
-    if (wants_loading || !left_strip_is_black(img, strip, 1.0)) {
-      match = search(ref, img, params);
+    const screen::FramePtr frame = screen::grab_frame();
+    if (wants_loading || !left_strip_is_black(frame->bgr(), strip, 1.0)) {
+      match = search(ref, *frame, params);
       if (match.valid) {
         found = true;
         break;

@@ -110,11 +110,16 @@ template_finder::TemplateMatch detect_screen_object(const ScreenObject& obj, con
   return tf::search(obj.as_ref(), img, search_params(obj));
 }
 
+template_finder::TemplateMatch detect_screen_object(const ScreenObject& obj, const screen::Frame& frame) {
+  return tf::search(obj.as_ref(), frame, search_params(obj));
+}
+
 template_finder::TemplateMatch detect_screen_object(const ScreenObject& obj) {
-  return detect_screen_object(obj, screen::grab());
+  return detect_screen_object(obj, *screen::grab_frame());
 }
 
 bool is_visible(const ScreenObject& obj, const cv::Mat& img) { return detect_screen_object(obj, img).valid; }
+bool is_visible(const ScreenObject& obj, const screen::Frame& frame) { return detect_screen_object(obj, frame).valid; }
 bool is_visible(const ScreenObject& obj) { return detect_screen_object(obj).valid; }
 
 namespace {
@@ -170,14 +175,16 @@ bool wait_for_update(const cv::Mat& reference, std::optional<cv::Rect> roi, doub
   return ok;
 }
 
-std::vector<std::string> list_visible_objects(const cv::Mat& img) {
+std::vector<std::string> list_visible_objects(const screen::Frame& frame) {
   std::vector<std::string> names;
   for (const auto* o : ScreenObjects::all())
-    if (is_visible(*o, img)) names.emplace_back(o->name);
+    if (is_visible(*o, frame)) names.emplace_back(o->name);
   return names;
 }
 
-std::vector<std::string> list_visible_objects() { return list_visible_objects(screen::grab()); }
+std::vector<std::string> list_visible_objects(const cv::Mat& img) { return list_visible_objects(screen::Frame(img)); }
+
+std::vector<std::string> list_visible_objects() { return list_visible_objects(*screen::grab_frame()); }
 
 cv::Mat load_hud_mask(const std::string& path) {
   const cv::Mat grey = cv::imread(path, cv::IMREAD_GRAYSCALE);

@@ -8,6 +8,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "screen/frame.h"
 #include "screen/template_finder.h"
 
 namespace grindle::ui_manager {
@@ -41,13 +42,15 @@ const ScreenObject* by_name(const std::string& name);
 // The search parameters of an object (its region looked up in Config ui_roi).
 template_finder::SearchParams search_params(const ScreenObject& obj);
 
-template_finder::TemplateMatch detect_screen_object(const ScreenObject& obj, const cv::Mat& img);
-template_finder::TemplateMatch detect_screen_object(const ScreenObject& obj);  // on grab()
-bool is_visible(const ScreenObject& obj, const cv::Mat& img);
-bool is_visible(const ScreenObject& obj);
+[[nodiscard]] template_finder::TemplateMatch detect_screen_object(const ScreenObject& obj, const cv::Mat& img);
+[[nodiscard]] template_finder::TemplateMatch detect_screen_object(const ScreenObject& obj, const screen::Frame& frame);
+[[nodiscard]] template_finder::TemplateMatch detect_screen_object(const ScreenObject& obj);  // on grab()
+[[nodiscard]] bool is_visible(const ScreenObject& obj, const cv::Mat& img);
+[[nodiscard]] bool is_visible(const ScreenObject& obj, const screen::Frame& frame);
+[[nodiscard]] bool is_visible(const ScreenObject& obj);
 
 // Polls every 0.05 s (clock time) until the object shows; the last match (valid when it showed).
-template_finder::TemplateMatch wait_until_visible(const ScreenObject& obj, double timeout = 30.0,
+[[nodiscard]] template_finder::TemplateMatch wait_until_visible(const ScreenObject& obj, double timeout = 30.0,
                                                   bool suppress_debug = false);
 // Polls every 0.05 s until the object is not visible at a poll; true when that happened in time.
 bool wait_until_hidden(const ScreenObject& obj, double timeout = 3.0, bool suppress_debug = false);
@@ -55,8 +58,10 @@ bool wait_until_hidden(const ScreenObject& obj, double timeout = 3.0, bool suppr
 bool wait_for_update(const cv::Mat& reference, std::optional<cv::Rect> roi = std::nullopt, double timeout = 3.0,
                      bool suppress_debug = false);
 
-// Names of every catalogue entry visible in one capture (or `img`), in catalogue order.
+// Names of every catalogue entry visible in one capture (or `img`), in catalogue order. The grey
+// searches share one grey version of the picture.
 std::vector<std::string> list_visible_objects(const cv::Mat& img);
+std::vector<std::string> list_visible_objects(const screen::Frame& frame);
 std::vector<std::string> list_visible_objects();
 
 // The HUD mask from assets/hud_mask.png: 255 where the world is visible, 0 under the interface.

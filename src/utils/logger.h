@@ -1,7 +1,8 @@
 #pragma once
-// The program's logging facade. Every line goes to the console (coloured by level) and is
-// appended to log/log.txt. Usable from any thread, before and after init(): the first call
-// sets the logger up at debug level.
+// The program's logging facade (over spdlog). Every line goes to the console (coloured by level)
+// and is appended to log/log.txt. Usable from any thread, before and after init(): the first call
+// sets the logger up at debug level. When log/log.txt cannot be opened the console says so once
+// and the lines go to the console only.
 #include <string>
 #include <string_view>
 
@@ -9,8 +10,12 @@ namespace grindle::logger {
 
 enum class Level { debug = 10, info = 20, warning = 30, error = 40, critical = 50 };
 
-// Sets the level and (re)creates the console and file outputs.
+// Sets the level and (re)creates the console and file outputs. A second init() first warns
+// "WARNING: logger was setup already, deleting all previously existing handlers" through the old
+// outputs; the set-up done by the first log line is replaced without a warning.
 void init(Level level = Level::debug);
+// Writes out whatever the outputs hold (before the process ends).
+void flush();
 // Detaches the file output; optionally deletes log/log.txt.
 void remove_file_logger(bool delete_current_log = false);
 

@@ -97,9 +97,12 @@ TEST_F(ConfigFolder, CustomKeyWinsAndMissingCustomKeyFallsThrough) {
 
 TEST_F(ConfigFolder, RunEnvTestIgnoresCustomIni) {
   write("custom.ini", "[general]\ndifficulty = nightmare\n");
-  ::setenv("RUN_ENV", "test", 1);
+  config::Config::set_custom_ini_used(false);  // what the entry point does for RUN_ENV=test
   const auto s = load();
   EXPECT_EQ(s->text(s->general, "difficulty"), "hell");
+  config::Config::set_custom_ini_used(true);
+  const auto with_custom = load();
+  EXPECT_EQ(with_custom->text(with_custom->general, "difficulty"), "nightmare");
 }
 
 TEST_F(ConfigFolder, CustomIniWithoutHeaderIsIgnoredWithError) {
@@ -112,12 +115,20 @@ TEST_F(ConfigFolder, CustomIniWithoutHeaderIsIgnoredWithError) {
 TEST_F(ConfigFolder, ChainChoosesFileBySectionNotKey) {
   set("params.ini", "general", "difficulty", std::nullopt);
   write("game.ini", read("game.ini") + "\n[general]\ndifficulty = normal\n");
-  EXPECT_EQ(load_error(), "Key 'difficulty' not found in section 'general'");
+  EXPECT_EQ(load_error(), "Key 'difficulty' not found in section 'general' of " + file("params.ini").generic_string());
 }
 
-TEST_F(ConfigFolder, MissingParamsStopsAtFirstGeneralKey) {
+// A missing params.ini (usually: started from another folder) says so, instead of naming the first
+// key it would have read.
+TEST_F(ConfigFolder, MissingParamsSaysTheFileIsMissing) {
   fs::remove(file("params.ini"));
-  EXPECT_EQ(load_error(), "Key 'saved_games_folder' not found in section 'general'");
+  const std::string error = load_error();
+  EXPECT_EQ(error.rfind("The configuration file " + file("params.ini").generic_string() + " is missing", 0), 0u)
+      << error;
+  EXPECT_NE(error.find("start Grindle from the folder that holds"), std::string::npos) << error;
+  config::Config::set_config_dir((dir() / "no-such-folder").string());
+  EXPECT_NE(load_error().find("The configuration folder"), std::string::npos);
+  config::Config::set_config_dir(dir().string());
 }
 
 TEST_F(ConfigFolder, VariablesApplyOnlyToTheirOwnFile) {
@@ -320,41 +331,10 @@ TEST_F(ConfigFolder, FailedReloadKeepsPreviousSnapshot) {
   EXPECT_EQ(cfg().snapshot(), before);
 }
 
-// The default stop: logs, "Closing in 10 seconds..", sleeps 10 s on the clock, exit code 1.
-TEST_F(ConfigFolder, MissingKeyEndsTheProcessWithCodeOne) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+// Loading never ends the process: the fault is an error for the caller (the entry point stops).
+TEST_F(ConfigFolder, MissingKeyIsAnErrorNamingTheFile) {
   set("params.ini", "char", "belt_rows", std::nullopt);
-  EXPECT_EXIT(
-      {
-        config::set_fatal_handler({});
-        clock::VirtualSession session;  // the 10 s pause passes at once
-        config::Config::get().reload_data();
-        std::_Exit(0);  // not reached
-      },
-      ::testing::ExitedWithCode(1), "");
-  const std::string log = log_text();
-  const auto key = log.rfind("Key 'belt_rows' not found in section 'char'");
-  ASSERT_NE(key, std::string::npos);
-  EXPECT_NE(log.find("Closing in 10 seconds..", key), std::string::npos);
-}
-
-// A stop request for the thread that hit the fault does not end the thread quietly with the
-// program going on: the process still ends with code 1.
-TEST_F(ConfigFolder, FatalStopOnAKilledThreadStillEndsTheProcess) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  set("params.ini", "char", "belt_rows", std::nullopt);
-  EXPECT_EXIT(
-      {
-        std::atomic<bool> entered{false};
-        config::set_fatal_handler([&](const std::string&) { entered = true; });  // then the default stop
-        threads::CancellableThread worker([] { config::Config::get().reload_data(); }, "reloader");
-        while (!entered) clock::sleep(0.01s);
-        clock::sleep(0.2s);  // the worker is in its 10 s pause
-        threads::kill_thread(worker);
-        worker.join();
-        std::_Exit(0);  // the program would go on
-      },
-      ::testing::ExitedWithCode(1), "");
+  EXPECT_EQ(load_error(), "Key 'belt_rows' not found in section 'char' of " + file("params.ini").generic_string());
 }
 
 // --- Accounts and launch options ---------------------------------------------------------------

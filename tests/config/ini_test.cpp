@@ -73,6 +73,20 @@ struct ErrorCase {
 
 class IniErrors : public ::testing::TestWithParam<ErrorCase> {};
 
+// A line whose key cannot be told is never quoted: it may be a secret written without its '='.
+TEST(Ini, LinesWithoutAKeyAreNotQuoted) {
+  for (const char* text : {"[s]\nlaunch_options -password hunter2\n", "launch_options = -password hunter2\n[s]\n"}) {
+    try {
+      (void)parse(text, "cfg/x.ini");
+      FAIL() << "no error for " << text;
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()).find("hunter2"), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.without_text()).find("hunter2"), std::string::npos) << e.without_text();
+      EXPECT_NE(std::string(e.what()).find("cfg/x.ini line"), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST_P(IniErrors, NamesFileLineAndText) {
   const auto& c = GetParam();
   try {
@@ -92,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"duplicate section", "[s]\na = 1\n[t]\n[s]\n", Error::Kind::duplicate, "line 4", false},
         ErrorCase{"duplicate key", "[s]\nkey = 1\nKEY = 2\n", Error::Kind::duplicate, "line 3", false},
         ErrorCase{"line before header", "key = 1\n[s]\n", Error::Kind::missing_section_header, "line 1", false},
-        ErrorCase{"no delimiter", "[s]\njust words\n", Error::Kind::syntax, "just words", false},
+        ErrorCase{"no delimiter", "[s]\njust words\n", Error::Kind::syntax, "line 2", false},
         ErrorCase{"single percent", "[s]\nkey = 50%\n", Error::Kind::interpolation, "50%", true},
         ErrorCase{"percent then letter", "[s]\nkey = 5%x\n", Error::Kind::interpolation, "%x", true},
         ErrorCase{"unknown reference", "[s]\nkey = %(nope)s\n", Error::Kind::interpolation, "nope", true},

@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "utils/clock.h"
 #include "utils/random.h"
+#include "utils/threads.h"
 
 namespace grindle::entry {
 namespace {
@@ -44,7 +45,7 @@ TEST(ConfigureLogging, UnknownLevelPrintsErrorAndKeepsDebug) {
   logger::init(logger::Level::debug);
   std::ostringstream out;
   EXPECT_FALSE(configure_logging("warning", out));
-  EXPECT_EQ(out.str(), "ERROR: Unkown logg_lvl warning. Must be one of [info, debug]\n");
+  EXPECT_EQ(out.str(), "ERROR: Unknown logg_lvl warning. Must be one of [info, debug]\n");
   EXPECT_EQ(logger::level(), logger::Level::debug);
   EXPECT_TRUE(configure_logging("info", out));
   EXPECT_EQ(logger::level(), logger::Level::info);
@@ -87,7 +88,7 @@ TEST(StartupChecks, WarnsForTheOffendingTextOnly) {
 TEST(Banner, Text) {
   EXPECT_EQ(banner("My Bot"),
             "============ Grindle 0.9.1-dev [name: My Bot] ============\n\n"
-            "For gettings started and documentation\n"
+            "For getting started and documentation\n"
             "please read README.md (in the program's folder)\n\n");
 }
 
@@ -259,10 +260,14 @@ TEST_F(EntryConfig, ExitKeyActsWhileAStartIsRunning) {
 
 struct Recorder {
   int starts = 0;
+  bool fail_start = false;
   std::vector<std::string> notes;
   Actions actions() {
     Actions a = default_actions();
-    a.start_or_pause_bot = [this] { ++starts; };
+    a.start_or_pause_bot = [this] {
+      ++starts;
+      if (fail_start) throw std::runtime_error("the bot could not start");
+    };
     a.notify = [this](const std::string& m) { notes.push_back(m); };
     return a;
   }
@@ -271,7 +276,7 @@ struct Recorder {
 TEST_F(EntryConfig, AutoStartWithoutDelayStillLogsBothLines) {
   set("params.ini", "general", "auto_start", "1");
   set("params.ini", "general", "name", "Tester");
-  set("params.ini", "advanced_options", "platform", "no_such_backend");
+  set("params.ini", "advanced_options", "platform", "none");
   load();
   clock::VirtualSession session;
   Recorder rec;
@@ -288,14 +293,14 @@ TEST_F(EntryConfig, AutoStartWithoutDelayStillLogsBothLines) {
   EXPECT_NE(log.find("DEBUG      start grindle", wait_line), std::string::npos);
   EXPECT_NE(out.str().find("[name: Tester]"), std::string::npos);
   EXPECT_NE(out.str().find("│ f12    │ Stop bot"), std::string::npos);
-  EXPECT_NE(log.find("Platform back end 'no_such_backend' could not start"), std::string::npos);
+  EXPECT_NE(log.find("No platform back end (platform = none)"), std::string::npos);
 }
 
 TEST_F(EntryConfig, AutoStartWaitsTheDrawnDelay) {
   set("params.ini", "general", "auto_start", "1");
   set("params.ini", "general", "auto_start_delay_min_m", "1");
   set("params.ini", "general", "auto_start_delay_max_m", "2");
-  set("params.ini", "advanced_options", "platform", "no_such_backend");
+  set("params.ini", "advanced_options", "platform", "none");
   load();
   clock::VirtualSession session;
   Recorder rec;
@@ -311,35 +316,81 @@ TEST_F(EntryConfig, AutoStartWaitsTheDrawnDelay) {
 }
 
 TEST_F(EntryConfig, EscapedErrorWaitsForEnter) {
+  set("params.ini", "advanced_options", "platform", "none");
   set("params.ini", "general", "auto_start", "1");
-  set("params.ini", "general", "auto_start_delay_min_m", "5");
-  set("params.ini", "general", "auto_start_delay_max_m", "1");
   load();
   Recorder rec;
+  rec.fail_start = true;
   std::istringstream in("\n");
   std::ostringstream out;
   EXPECT_EQ(run(rec.actions(), in, out), 0);
   const std::string text = out.str();
-  const auto err = text.find("auto_start_delay_min_m (5) is larger than auto_start_delay_max_m (1)");
+  const auto err = text.find("Error during start-up: the bot could not start");
   ASSERT_NE(err, std::string::npos) << text;
   EXPECT_NE(text.find("Press Enter to exit ...\n", err), std::string::npos);
-  EXPECT_EQ(rec.starts, 0);
   EXPECT_TRUE(in.eof() || in.peek() == EOF);  // the line was read
 }
 
 TEST_F(EntryConfig, TimeScaleFromConfig) {
   set("params.ini", "advanced_options", "time_scale", "4");
-  load();
-  apply_time_scale();
+  apply_time_scale(*load());
   EXPECT_DOUBLE_EQ(clock::time_scale(), 4);
   set("params.ini", "advanced_options", "time_scale", std::nullopt);
-  load();
-  clock::set_time_scale(1);
-  apply_time_scale();  // absent: unchanged
+  apply_time_scale(*load());  // absent: 1
   EXPECT_DOUBLE_EQ(clock::time_scale(), 1);
   set("params.ini", "advanced_options", "time_scale", "fast");
+  EXPECT_NE(load_error().find("key 'time_scale' in section 'advanced_options'"), std::string::npos);
+}
+
+// A configuration fault found at start: the message, "Closing in 10 seconds..", 10 s on the clock
+// and exit code 1, never "Press Enter".
+TEST_F(EntryConfig, ConfigurationFaultStopsWithCodeOneAfterTheTenSecondPause) {
+  set("params.ini", "advanced_options", "graphic_debugger_key", "ctrl + f55");
   load();
-  EXPECT_THROW(apply_time_scale(), config::ConfigError);
+  clock::VirtualSession session;
+  Recorder rec;
+  std::istringstream in("\n");
+  std::ostringstream out;
+  const auto start = clock::now();
+  EXPECT_EQ(run(rec.actions(), in, out), 1);
+  EXPECT_DOUBLE_EQ((clock::now() - start).count(), 10);
+  EXPECT_EQ(out.str().find("Press Enter"), std::string::npos) << out.str();
+  const std::string log = log_text();
+  const auto key = log.find("Invalid hotkey in section 'advanced_options', key 'graphic_debugger_key'");
+  ASSERT_NE(key, std::string::npos) << log;
+  EXPECT_NE(log.find("ERROR      Closing in 10 seconds..", key), std::string::npos);
+  EXPECT_EQ(rec.starts, 0);
+}
+
+// On a worker thread that is asked to stop during the pause, the stop still ends the process with
+// code 1: the program must not go on with a configuration it could not read.
+TEST(ConfigurationStop, KilledWorkerStillEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::atomic<bool> entered{false};
+        threads::CancellableThread worker(
+            [&] {
+              entered = true;
+              configuration_stop("Key 'belt_rows' not found in section 'char' of config/params.ini");
+            },
+            "reloader");
+        while (!entered) clock::sleep(0.01s);
+        clock::sleep(0.2s);  // the worker is in its 10 s pause
+        threads::kill_thread(worker);
+        worker.join();
+        std::_Exit(0);  // the program would go on
+      },
+      ::testing::ExitedWithCode(1), "");
+}
+
+TEST(ReadEnvironment, RunEnvTestLeavesCustomIniUnread) {
+  read_environment("test");
+  EXPECT_FALSE(config::Config::custom_ini_used());
+  read_environment(nullptr);
+  EXPECT_TRUE(config::Config::custom_ini_used());
+  read_environment("production");
+  EXPECT_TRUE(config::Config::custom_ini_used());
 }
 
 TEST(OnExit, ForceExitWithCodeOne) {

@@ -95,7 +95,7 @@ TEST_F(RuleFolder, BadLinesAreReportedAndSkipped) {
         "[name] == ring\n"
         "  // indented comment\n"
         "([name] == amulet\n"
-        "[name] == jewel #\n"
+        "#\n"
         "\xEF\xBB\xBF[name] == shako\n"
         "[type] == helm\n");
   RuleSet set;

@@ -38,13 +38,18 @@ TEST(NipTool, CheckReportsEveryBadLineWithItsCode) {
   ASSERT_TRUE(std::getline(lines, line));
   EXPECT_EQ(line, "1 file, 1 rule loaded, 17 bad lines");
   // The offending text is on the line.
-  EXPECT_NE(out.find("3: GNIP_0x16: unexpected sectionand (#) at end of expression: [name] == ring #"), std::string::npos);
+  EXPECT_NE(out.find("3: GNIP_0x16: unexpected sectionand (#) at end of expression: #\n"), std::string::npos);
 }
 
 TEST(NipTool, CheckOfGoodFilesSucceeds) {
   std::string out, err;
-  EXPECT_EQ(run_tool({"check", kRules + "/runes_bases.nip", kRules + "/uniques_and_sets.nip"}, out, err), 0);
-  EXPECT_EQ(out, "2 files, 21 rules loaded, 0 bad lines\n");
+  EXPECT_EQ(run_tool({"check", kRules + "/runes_bases.nip", kRules + "/uniques_and_sets.nip"}, out, err), 3);
+  // No bad line; one rule names an item by a name its tooltip never shows ("The Stone of Jordan").
+  EXPECT_EQ(out, kRules + "/uniques_and_sets.nip:5: warning: GNIP_W1: [idname] stoneofjordan names no item; "
+                          "closest: thestoneofjordan: [idname] == stoneofjordan\t// soj\n"
+                          "2 files, 21 rules loaded, 0 bad lines, 1 warning\n");
+  EXPECT_EQ(run_tool({"check", kRules + "/runes_bases.nip"}, out, err), 0);
+  EXPECT_EQ(out, "1 file, 11 rules loaded, 0 bad lines\n");
 }
 
 TEST(NipTool, UsageAndMissingFiles) {

@@ -27,6 +27,8 @@ TEST(Prepare, Table) {
       {"[name] == ring # # 5", "[name] == ring"},
       {"[name] == ring #x# 5", "[name] == ring"},
       {"[name] == ring ## 5", "[name] == ring"},
+      {"[name] == ring #", "[name] == ring"},  // a "#" with nothing after it: no stat section
+      {"[flag] == ethereal # ", "[flag] == ethereal"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(prepare_gnip_expression(in), out) << in;
 }
@@ -53,7 +55,7 @@ std::string deep(int n) { return std::string(static_cast<size_t>(n), '(') + "[na
 INSTANTIATE_TEST_SUITE_P(
     Table, BadRules,
     ::testing::Values(
-        BadRule{"[name] == ring #", "GNIP_0x16"}, BadRule{"([name] == ring", "GNIP_0x6"},
+        BadRule{"#", "GNIP_0x16"}, BadRule{"([name] == ring", "GNIP_0x6"},
         BadRule{"[name] == ring)", "GNIP_0x7"}, BadRule{"[name] == unique", "GNIP_0x13"},
         BadRule{"[name] == ring # [nosuchstat] > 1", "GNIP_0x14"},
         BadRule{"[name] == ring # [strength] > 1 # [x] # 1", "GNIP_0x15"}, BadRule{"[name] ==", "GNIP_0x17"},

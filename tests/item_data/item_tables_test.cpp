@@ -103,10 +103,10 @@ TEST(AliasTables, TypesQualitiesFlags) {
 
 TEST(AliasTables, StatWords) {
   const auto& s = gnip::NTIPAliasStat();
-  EXPECT_EQ(s.size(), 1205u);
+  EXPECT_EQ(s.size(), 1245u);  // with the 40 words of older rule files
   std::set<std::string> values;
   for (const auto& [w, v] : s.rows()) values.insert(v);
-  EXPECT_EQ(values.size(), 1018u);
+  EXPECT_EQ(values.size(), 1046u);
   const std::vector<std::pair<const char*, const char*>> rows = {
       {"strength", "0"}, {"defense", "31"}, {"armorclass", "31"}, {"enhanceddefense", "16"},
       {"enhanceddamage", "5007"}, {"sockets", "194"}, {"itemnumsockets", "194"}, {"fcr", "105"},
@@ -116,7 +116,12 @@ TEST(AliasTables, StatWords) {
       {"combatskilltab", "188,12"}, {"summoningskilltab", "188,15"}, {"necromancersummoningskilltab", "188,21"},
       {"sinskills", "83,6"}, {"itemaddpaliskills", "83,3"}, {"skillblademastery", "107,127"},
       {"skillpoisoncreeper", "107,222"}, {"skillphoenixstrike", "107,280"}, {"fanaticismaura", "151,122"},
-      {"passivemasteryreplenishoncrit", "206"}};
+      {"passivemasteryreplenishoncrit", "206"},
+      // Words of older rule files, each the stat it means here.
+      {"teleportcharges", "204,54"}, {"skillskeletalmage", "107,80"}, {"skillswordmastery", "107,127"},
+      {"plusskillarticblast", "97,230"}, {"holyfreezeaura", "151,114"}, {"poisondamage", "57"},
+      {"itemindestructible", "5004"}, {"amplifydamageonhit", "198,66"}, {"unused204", "205"},
+      {"unused212", "213"}, {"skillbypassundead", "103"}, {"itemskillonattacklevel", "195,level"}};
   for (const auto& [w, v] : rows) {
     ASSERT_NE(s.find(w), nullptr) << w;
     EXPECT_EQ(*s.find(w), v) << w;

@@ -275,8 +275,7 @@ TEST_P(MenusDifficulty, GameStartsAtTheConfiguredDifficultyAndArrivesInTown) {
 
 INSTANTIATE_TEST_SUITE_P(Each, MenusDifficulty,
                          ::testing::Values(DifficultyCase{"normal", "normal"}, DifficultyCase{"Nightmare", "nightmare"},
-                                           DifficultyCase{"hell", "hell"}, DifficultyCase{"HELL", "hell"},
-                                           DifficultyCase{"legendary", "hell"}),
+                                           DifficultyCase{"hell", "hell"}, DifficultyCase{"HELL", "hell"}),
                          [](const auto& param_info) { return std::string(param_info.param.configured); });
 
 TEST_F(Menus, ServerIssuesDialogIsDismissedAndTheGameStartsOnTheNextAttempt) {

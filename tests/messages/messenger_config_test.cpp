@@ -26,7 +26,7 @@ TEST(MessengerFromConfig, ReadsTheNotificationSettings) {
   }
   std::ofstream(dir / "custom.ini") << "[general]\nname = tester\nmessage_api_type = generic_api\n"
                                     << "custom_message_hook = " << server.url("/hook/abc") << "\n";
-  ::unsetenv("RUN_ENV");
+  config::Config::set_custom_ini_used(true);
   config::Config::set_config_dir(dir.string());
   config::Config::get().reload_data();
 

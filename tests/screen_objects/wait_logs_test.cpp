@@ -71,7 +71,7 @@ TEST(WaitLogs, SearchAndWaitSaysWhatItWaitedForAndWhatItFound) {
   EXPECT_FALSE(mentions(lines, "Found match"));
 
   // Quiet: no "Waiting ..." line, but the outcome is logged even so.
-  lines = lines_of([] { tf::search_and_wait("YOU_HAVE_DIED", {}, 0.3, true); });
+  lines = lines_of([] { (void)tf::search_and_wait("YOU_HAVE_DIED", {}, 0.3, true); });
   EXPECT_FALSE(mentions(lines, "Waiting for templates"));
   EXPECT_TRUE(has_debug(lines, "Could not find desired templates"));
 }

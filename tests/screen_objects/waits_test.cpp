@@ -70,7 +70,9 @@ TEST(Waits, VisibleTimesOutWithTheLastInvalidMatch) {
   const auto polls = s.game().with_state([](sim::State& st) { return st.frames_drawn; }) - frames_before;
   EXPECT_EQ(polls, 20u);  // one capture per poll, 0.05 s apart
   EXPECT_FALSE(m.valid);
-  EXPECT_EQ(m.score, -1.0);
+  // Not found, but the match tells how close the best place came.
+  EXPECT_LT(m.score, so::YouHaveDied.threshold);
+  EXPECT_TRUE(m.region.has_value());
   EXPECT_GE(clk::now() - start, 1.0s);
   EXPECT_LT(clk::now() - start, 1.1s);
 }

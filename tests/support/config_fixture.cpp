@@ -10,7 +10,6 @@ namespace grindle::testing {
 namespace fs = std::filesystem;
 
 void ConfigFolder::SetUp() {
-  previous_ = config::set_fatal_handler([](const std::string& m) { throw config::ConfigError(m); });
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   dir_ = fs::absolute(fs::path("cfg") / (std::string(info->test_suite_name()) + "." + info->name()));
   fs::remove_all(dir_);
@@ -18,7 +17,7 @@ void ConfigFolder::SetUp() {
   for (const char* name : {"params.ini", "game.ini", "shop.ini", "transmute.ini"}) {
     fs::copy_file(fs::path(GRINDLE_SOURCE_DIR) / "config" / name, dir_ / name);
   }
-  ::unsetenv("RUN_ENV");
+  config::Config::set_custom_ini_used(true);
   config::Config::set_config_dir(dir_.string());
   log_start_ = test::read_log().size();
 }
@@ -28,10 +27,7 @@ std::string ConfigFolder::log_text() const {
   return log.size() >= log_start_ ? log.substr(log_start_) : log;
 }
 
-void ConfigFolder::TearDown() {
-  config::set_fatal_handler(previous_);
-  ::unsetenv("RUN_ENV");
-}
+void ConfigFolder::TearDown() { config::Config::set_custom_ini_used(true); }
 
 void ConfigFolder::write(const std::string& file_name, const std::string& text) {
   std::ofstream out(file(file_name), std::ios::binary | std::ios::trunc);

@@ -1,6 +1,6 @@
 #pragma once
 // A scratch configuration folder for one test: starts as a copy of the example configuration,
-// edited key by key. Faults stop nothing here: they throw config::ConfigError.
+// edited key by key. Faults throw config::ConfigError.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -37,7 +37,6 @@ class ConfigFolder : public ::testing::Test {
  private:
   std::filesystem::path dir_;
   std::size_t log_start_ = 0;
-  config::FatalHandler previous_;
 };
 
 }  // namespace grindle::testing

@@ -127,10 +127,10 @@ TEST(SingleMatch, IncompatibleShapesAreLoggedAsAnError) {
   };
   const cv::Mat img = background();
   const std::vector<Row> rows{
-      {[&] { tf::search(textured(30, 20, 5), img, {.roi = cv::Rect(40, 60, 30, 20)}); },
+      {[&] { (void)tf::search(textured(30, 20, 5), img, {.roi = cv::Rect(40, 60, 30, 20)}); },
        "Image shape and template shape are incompatible: None. Image: (20, 30, 3), Template: (20, 30, 3), roi: "
        "[40, 60, 30, 20]"},
-      {[&] { tf::search("foo_bar", img, {.roi = cv::Rect(300, 190, 40, 40), .use_grayscale = true}); },
+      {[&] { (void)tf::search("foo_bar", img, {.roi = cv::Rect(300, 190, 40, 40), .use_grayscale = true}); },
        "Image shape and template shape are incompatible: FOO_BAR. Image: (10, 20), Template: (12, 20), roi: "
        "[300, 190, 40, 40]"},
   };
@@ -197,11 +197,18 @@ TEST(Search, ThresholdIsInclusive) {
   ASSERT_LT(score, 0.99);
   EXPECT_TRUE(tf::search(tpl, img, {.threshold = score}).valid);
   EXPECT_FALSE(tf::search(tpl, img, {.threshold = std::nextafter(score, 2.0)}).valid);
-  // A miss is a fresh default match whatever the score was.
+  // A miss is not found but keeps the best place tried: its score and region.
   const tf::TemplateMatch miss = tf::search(tpl, img, {.threshold = 0.999});
   EXPECT_FALSE(miss.valid);
-  EXPECT_EQ(miss.score, -1.0);
-  EXPECT_FALSE(miss.region.has_value());
+  EXPECT_FALSE(miss);
+  EXPECT_TRUE(tf::search(tpl, img, {.threshold = score}));
+  EXPECT_EQ(miss.score, score);
+  EXPECT_EQ(miss.region, cv::Rect(70, 30, 20, 20));
+  // Of several templates the best-scoring one, the first of equal scores.
+  const tf::TemplateMatch best_miss = tf::search({textured(20, 20, 99), tpl, tpl}, img, {.threshold = 0.999});
+  EXPECT_FALSE(best_miss.valid);
+  EXPECT_EQ(best_miss.score, score);
+  EXPECT_EQ(best_miss.region, cv::Rect(70, 30, 20, 20));
 }
 
 TEST(Search, FirstHitAndBestMatchRules) {

@@ -2,6 +2,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "platform/process_guard.h"
 #include "platform/x11/x11_internal.h"
 
 namespace grindle::platform::x11 {
@@ -10,10 +11,14 @@ std::mutex g_err_mutex;
 std::map<::Display*, int> g_errors;
 std::once_flag g_once;
 
-// Xlib ends the process after this returns; say why in one clear line first.
+// Xlib cannot go on after this and would call exit(), whose clean-up joins the back end's threads,
+// this one among them (the hotkey thread usually notices first): the process would abort with
+// "Resource deadlock avoided". The program's fatal handler ends it without joining anything.
 int on_io_error(::Display* dpy) {
-  log(LogLevel::error, std::string("The connection to the X server '") + DisplayString(dpy) + "' was lost; ending.");
-  return 0;
+  const std::string message =
+      std::string("The connection to the X server '") + DisplayString(dpy) + "' was lost; ending.";
+  log(LogLevel::error, message);
+  platform::fatal(message);
 }
 
 int on_x_error(::Display* dpy, XErrorEvent* e) {

@@ -1,9 +1,14 @@
 #include "tools/nip/item_json.h"
 
 #include "gnip/aliases.h"
+#include "gnip/expression.h"
 #include "item_data/item_data.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <set>
+#include <unordered_map>
 
 namespace grindle::nip_tool {
 
@@ -32,17 +37,61 @@ bool to_number(const nlohmann::json& v, const gnip::AliasTable& table, nlohmann:
 }
 
 const item_data::ItemRecord* record_of_class(int class_id) {
-  for (const auto* t : {&item_data::ITEM_ARMOR(), &item_data::ITEM_WEAPONS(), &item_data::ITEM_MISC()})
-    for (const auto& [k, r] : *t)
-      if (r.NTIPAliasClassID == class_id) return &r;
-  return nullptr;
+  // Built once: a file of items asks this for every record.
+  static const std::unordered_map<int, const item_data::ItemRecord*> by_class = [] {
+    std::unordered_map<int, const item_data::ItemRecord*> m;
+    for (const auto* t : {&item_data::ITEM_ARMOR(), &item_data::ITEM_WEAPONS(), &item_data::ITEM_MISC()})
+      for (const auto& [k, r] : *t) m.emplace(r.NTIPAliasClassID, &r);
+    return m;
+  }();
+  auto it = by_class.find(class_id);
+  return it == by_class.end() ? nullptr : it->second;
 }
 
 }  // namespace
 
+size_t json_depth(const nlohmann::json& j, size_t limit) {
+  // Depth-first with an explicit stack: a record nested 200,000 deep must not overflow ours.
+  std::vector<std::pair<const nlohmann::json*, size_t>> todo{{&j, 0}};
+  size_t deepest = 0;
+  while (!todo.empty()) {
+    auto [v, depth] = todo.back();
+    todo.pop_back();
+    if (!v->is_structured()) continue;
+    deepest = std::max(deepest, depth + 1);
+    if (deepest > limit) return deepest;
+    for (const auto& child : *v) todo.emplace_back(&child, depth + 1);
+  }
+  return deepest;
+}
+
+std::vector<std::string> unread_parts(const nlohmann::json& j) {
+  std::vector<std::string> out;
+  if (!j.is_object()) return out;
+  static const std::set<std::string> keys = {"name", "quality", "text", "color", "base", "amount",
+                                             "NTIPAliasIdName", "NTIPAliasType", "NTIPAliasClassID",
+                                             "NTIPAliasClass", "NTIPAliasQuality", "NTIPAliasStat",
+                                             "NTIPAliasFlag"};
+  for (const auto& [k, v] : j.items())
+    if (!keys.count(k)) out.push_back("unknown key \"" + k + "\"");
+  if (auto s = j.find("NTIPAliasStat"); s != j.end() && s->is_object())
+    for (const auto& [k, v] : s->items()) {
+      const std::string* key = gnip::NTIPAliasStat().find(word_of(k));
+      if (gnip::stat_slot(key ? *key : k) < 0) out.push_back("unknown stat \"" + k + "\"");
+    }
+  if (auto f = j.find("NTIPAliasFlag"); f != j.end() && f->is_object())
+    for (const auto& [k, v] : f->items())
+      if (!gnip::NTIPAliasFlag().find(word_of(k)) && gnip::flag_bit(k) < 0) out.push_back("unknown flag \"" + k + "\"");
+  return out;
+}
+
 std::optional<gnip::ItemRecord> item_from_user_json(const nlohmann::json& in, std::string* error) {
   if (!in.is_object()) {
     if (error) *error = "the item must be a JSON object";
+    return std::nullopt;
+  }
+  if (json_depth(in, kMaxItemDepth) > kMaxItemDepth) {
+    if (error) *error = "the item is nested more than " + std::to_string(kMaxItemDepth) + " levels deep";
     return std::nullopt;
   }
   nlohmann::json j = in;

@@ -1,0 +1,188 @@
+// search_all: every place where one of the templates is found, as if each hit were painted black
+// on a copy of the picture and the templates matched again, but with one match per template.
+//
+// After a hit is painted, only the places whose window the paint touches can score differently.
+// For each of them an upper bound of its new score is cheap to compute from sums over rectangles
+// (integral images of the picture around the paint and of the zero-mean template): places whose
+// bound stays below the threshold can never be hits and drop out; the rest are matched again on
+// the painted picture, in one small match over the box that holds them. Every other score stays
+// the one matchTemplate gave, so the hits and their order are those of matching again each time.
+#include <algorithm>
+#include <cmath>
+
+#include <opencv2/imgproc.hpp>
+
+#include "screen/template_match_detail.h"
+
+namespace grindle::template_finder::detail {
+namespace {
+
+// Bounds are compared with this much room for the rounding of matchTemplate's float scores.
+constexpr double kMargin = 1e-4;
+
+// Sum of channel c over [x0, x1) x [y0, y1) of an integral image (CV_64F, any channel count).
+double rect_sum(const cv::Mat& integral, int c, int x0, int y0, int x1, int y1) {
+  const int ch = integral.channels();
+  const double* r0 = integral.ptr<double>(y0);
+  const double* r1 = integral.ptr<double>(y1);
+  return r1[x1 * ch + c] - r1[x0 * ch + c] - r0[x1 * ch + c] + r0[x0 * ch + c];
+}
+
+struct TemplateMap {
+  const Template* tpl = nullptr;
+  cv::Mat timg;
+  cv::Mat res;        // CV_32F: the score on the working picture, except where `exact` is 0
+  cv::Mat exact;      // CV_8U: 0 where the place dropped out (its score is known to be below the threshold)
+  bool usable = false;
+  bool boundable = false;  // no mask: the bounds hold
+  cv::Mat t_sum, t_sq;     // integrals of the zero-mean template and of its square, per channel
+  double t_norm2 = 0;      // sum of the squared zero-mean template over every channel
+};
+
+TemplateMap make_map(const Template& tpl, const Prepared& prep, const SearchParams& params) {
+  TemplateMap m;
+  m.tpl = &tpl;
+  m.timg = template_image(tpl, params);
+  if (!comparable(tpl, m.timg, prep)) return m;
+  m.usable = true;
+  score_map(prep.image, m.timg, tpl.alpha_mask, m.res);
+  m.exact = cv::Mat(m.res.size(), CV_8U, cv::Scalar(1));
+  m.boundable = tpl.alpha_mask.empty();
+  if (m.boundable) {
+    cv::Mat t;
+    m.timg.convertTo(t, CV_64F);
+    t -= cv::mean(t);
+    cv::integral(t, m.t_sum, m.t_sq, CV_64F, CV_64F);
+    for (int c = 0; c < t.channels(); ++c) m.t_norm2 += rect_sum(m.t_sq, c, 0, 0, t.cols, t.rows);
+  }
+  return m;
+}
+
+// The picture being painted and the sums around the latest paint, before and after it.
+struct Paint {
+  cv::Rect painted;       // in the picture
+  cv::Rect around;        // where the sums below were taken
+  cv::Mat before_sum, before_sq, after_sum, after_sq;
+};
+
+// Brings `m` up to date with the paint: places whose window it touches drop out when their
+// bound says they cannot reach the threshold, and are matched again otherwise.
+void update(TemplateMap& m, const cv::Mat& work, const Paint& paint, double threshold) {
+  const int tw = m.timg.cols, th = m.timg.rows, ch = work.channels();
+  const cv::Rect& b = paint.painted;
+  const int px0 = std::max(0, b.x - tw + 1), px1 = std::min(m.res.cols - 1, b.x + b.width - 1);
+  const int py0 = std::max(0, b.y - th + 1), py1 = std::min(m.res.rows - 1, b.y + b.height - 1);
+  if (px0 > px1 || py0 > py1) return;
+  int bx0 = px1 + 1, bx1 = px0 - 1, by0 = py1 + 1, by1 = py0 - 1;  // box of the places to match again
+  auto again = [&](int x, int y) {
+    bx0 = std::min(bx0, x);
+    bx1 = std::max(bx1, x);
+    by0 = std::min(by0, y);
+    by1 = std::max(by1, y);
+  };
+  const double n = static_cast<double>(tw) * th;
+  const double tau = std::sqrt(m.t_norm2);
+  for (int y = py0; y <= py1; ++y) {
+    float* res = m.res.ptr<float>(y);
+    uchar* exact = m.exact.ptr<uchar>(y);
+    for (int x = px0; x <= px1; ++x) {
+      if (!m.boundable || m.t_norm2 < 1e-9) {
+        again(x, y);
+        continue;
+      }
+      // The window and the painted part of it, in the coordinates of the sums.
+      const int wx0 = x - paint.around.x, wy0 = y - paint.around.y, wx1 = wx0 + tw, wy1 = wy0 + th;
+      const int dx0 = std::max(x, b.x), dy0 = std::max(y, b.y);
+      const int dx1 = std::min(x + tw, b.x + b.width), dy1 = std::min(y + th, b.y + b.height);
+      double var_before = 0, var_after = 0, painted_sq = 0, t_part_sq = 0, t_part_proj = 0;
+      const double part_n = static_cast<double>(dx1 - dx0) * (dy1 - dy0);
+      for (int c = 0; c < ch; ++c) {
+        const double sb = rect_sum(paint.before_sum, c, wx0, wy0, wx1, wy1);
+        const double qb = rect_sum(paint.before_sq, c, wx0, wy0, wx1, wy1);
+        const double sa = rect_sum(paint.after_sum, c, wx0, wy0, wx1, wy1);
+        const double qa = rect_sum(paint.after_sq, c, wx0, wy0, wx1, wy1);
+        var_before += qb - sb * sb / n;
+        var_after += qa - sa * sa / n;
+        painted_sq += rect_sum(paint.before_sq, c, dx0 - paint.around.x, dy0 - paint.around.y, dx1 - paint.around.x,
+                               dy1 - paint.around.y);
+        const double ts = rect_sum(m.t_sum, c, dx0 - x, dy0 - y, dx1 - x, dy1 - y);
+        t_part_sq += rect_sum(m.t_sq, c, dx0 - x, dy0 - y, dx1 - x, dy1 - y);
+        t_part_proj += ts * ts / part_n;
+      }
+      var_before = std::max(var_before, 0.0);
+      var_after = std::max(var_after, 0.0);
+      double bound;
+      if (var_after == 0.0) {
+        bound = 0.0;  // a flat window scores 0
+      } else {
+        // The painted pixels are all equal now, so the window can at best follow the template's
+        // part outside them plus the mean of its part inside.
+        bound = std::sqrt(std::max(0.0, m.t_norm2 - t_part_sq + t_part_proj) / m.t_norm2) + kMargin;
+        if (exact[x]) {
+          // The old score less what the painted pixels gave, over the new spread (Cauchy-Schwarz).
+          const double sd_before = std::sqrt(var_before), sd_after = std::sqrt(var_after);
+          const double numerator = static_cast<double>(res[x]) * sd_before * tau + std::sqrt(painted_sq * t_part_sq);
+          bound = std::min(bound, numerator / (sd_after * tau) + kMargin * (1.0 + sd_before / sd_after));
+        }
+      }
+      if (bound < threshold) {
+        res[x] = 0.0f;
+        exact[x] = 0;
+      } else {
+        again(x, y);
+      }
+    }
+  }
+  if (bx0 > bx1) return;
+  const cv::Rect box(bx0, by0, bx1 - bx0 + 1, by1 - by0 + 1);
+  cv::Mat scores;
+  score_map(work(cv::Rect(box.x, box.y, box.width + tw - 1, box.height + th - 1)), m.timg, m.tpl->alpha_mask, scores);
+  scores.copyTo(m.res(box));
+  m.exact(box).setTo(1);
+}
+
+}  // namespace
+
+std::vector<TemplateMatch> search_all_prepared(const std::vector<Template>& templates, const Prepared& prep,
+                                               const SearchParams& params) {
+  std::vector<TemplateMap> maps;
+  maps.reserve(templates.size());
+  int max_tw = 1, max_th = 1;
+  for (const auto& tpl : templates) {
+    maps.push_back(make_map(tpl, prep, params));
+    if (maps.back().usable) {
+      max_tw = std::max(max_tw, maps.back().timg.cols);
+      max_th = std::max(max_th, maps.back().timg.rows);
+    }
+  }
+  std::vector<TemplateMatch> hits;
+  cv::Mat work;  // the painted picture, copied at the first hit
+  const cv::Rect whole(0, 0, prep.image.cols, prep.image.rows);
+  for (bool any = true; any;) {
+    any = false;
+    for (auto& m : maps) {
+      if (!m.usable) continue;
+      double best = 0;
+      cv::Point at;
+      cv::minMaxLoc(m.res, nullptr, &best, nullptr, &at);
+      if (best < params.threshold) continue;
+      hits.push_back(make_match(*m.tpl, m.timg, prep, at, best));
+      any = true;
+      if (work.empty()) work = prep.image.clone();
+      // The region and the row and column after it, as a filled rectangle to the far corner paints it.
+      Paint paint;
+      paint.painted = cv::Rect(at.x, at.y, m.timg.cols + 1, m.timg.rows + 1) & whole;
+      paint.around = cv::Rect(paint.painted.x - max_tw + 1, paint.painted.y - max_th + 1,
+                              paint.painted.width + 2 * (max_tw - 1), paint.painted.height + 2 * (max_th - 1)) &
+                     whole;
+      cv::integral(work(paint.around), paint.before_sum, paint.before_sq, CV_64F, CV_64F);
+      work(paint.painted).setTo(cv::Scalar::all(0));
+      cv::integral(work(paint.around), paint.after_sum, paint.after_sq, CV_64F, CV_64F);
+      for (auto& other : maps)
+        if (other.usable) update(other, work, paint, params.threshold);
+    }
+  }
+  return hits;
+}
+
+}  // namespace grindle::template_finder::detail
