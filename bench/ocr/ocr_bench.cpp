@@ -1,13 +1,13 @@
 // image_to_text on one ground label and on a 10-line tooltip block: with a fresh engine per call
 // (what opening Tesseract for every call costs), with the thread's cached engine, and Tesseract's
-// own recognition of the same prepared pixels as the floor. Prints the ratios at the end.
+// own recognition of the same prepared pixels as the floor, on one thread as the service runs it.
+// Prints the ratios at the end.
 //
 // Run from anywhere: it works in the source tree, where the build put the models and word list.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -15,7 +15,9 @@
 
 #include "ocr/ocr.h"
 #include "ocr/ocr_prepare.h"
+#include "ocr/ocr_engine.h"
 #include "ocr_text_images.h"
+#include "ratio_reporter.h"
 #include "utils/paths.h"
 
 namespace {
@@ -53,6 +55,7 @@ void cached(benchmark::State& state, const cv::Mat& img, const OcrOptions& o) {
 
 // Tesseract alone, opened as the service opens it, on the pixels the service would hand it.
 void floor(benchmark::State& state, const cv::Mat& img, const OcrOptions& o) {
+  detail::limit_to_one_thread();  // as the service opens its engines
   const cv::Mat pixels = prepare_image(img, o);
   tesseract::TessBaseAPI api;
   std::vector<std::string> names{"user_words_file"}, values{kWordListFile};
@@ -80,22 +83,11 @@ void BM_Tooltip_Cached(benchmark::State& s) { cached(s, tooltip_image(), kToolti
 void BM_Tooltip_Tesseract(benchmark::State& s) { floor(s, tooltip_image(), kTooltip); }
 
 BENCHMARK(BM_Label_Fresh)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Label_Cached)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Label_Tesseract)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Label_Cached)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_Label_Tesseract)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_Tooltip_Fresh)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Tooltip_Cached)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Tooltip_Tesseract)->Unit(benchmark::kMillisecond);
-
-// Keeps each run's time per iteration so that main can print the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      if (!r.error_occurred && r.iterations > 0) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
+BENCHMARK(BM_Tooltip_Cached)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_Tooltip_Tesseract)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 }  // namespace
 
@@ -104,20 +96,13 @@ int main(int argc, char** argv) {
   std::optional<grindle::paths::BaseFolder> base;
   if (!std::filesystem::exists(kConfigFile)) base.emplace(GRINDLE_SOURCE_DIR);
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  grindle::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto t = [&](const char* name) {
-    auto it = reporter.times.find(name);
-    return it == reporter.times.end() ? 0.0 : it->second;
-  };
-  for (const char* what : {"Label", "Tooltip"}) {
-    const std::string w = what;
-    const double f = t(("BM_" + w + "_Fresh").c_str()), c = t(("BM_" + w + "_Cached").c_str()),
-                 tess = t(("BM_" + w + "_Tesseract").c_str());
-    if (f > 0 && c > 0 && tess > 0)
-      std::printf("%-8s fresh/cached %.2fx   cached/tesseract %.2fx   (fresh %.1f ms, cached %.1f ms, tesseract %.1f ms)\n",
-                  what, f / c, c / tess, f, c, tess);
-  }
+  std::printf("\nagainst Tesseract's own recognition of the same prepared pixels, one thread (1.00 = no overhead):\n");
+  reporter.ratio("tooltip block, cached engine", "BM_Tooltip_Cached", "BM_Tooltip_Tesseract", 1.1);
+  reporter.ratio("ground label, cached engine", "BM_Label_Cached", "BM_Label_Tesseract", 1.1);
+  reporter.ratio("tooltip block, engine opened per call", "BM_Tooltip_Fresh", "BM_Tooltip_Tesseract");
+  reporter.ratio("ground label, engine opened per call", "BM_Label_Fresh", "BM_Label_Tesseract");
   benchmark::Shutdown();
   return 0;
 }

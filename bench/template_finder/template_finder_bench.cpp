@@ -1,17 +1,18 @@
-// Template search against OpenCV's matchTemplate on the same pixels, search_all, and one pass
-// over the screen objects the health monitor checks. Runs in the forged working folder of the
-// build; prints each search figure as a ratio to the raw library call at the end.
+// Template searches against OpenCV's matchTemplate + minMaxLoc on the same pixels: a search on an
+// image (which converts its region to grey itself), on a captured frame whose grey picture is made
+// already (what every search after the first on a capture costs), search_all against one match of
+// its region, a few screen-object checks and the whole catalogue on one frame. Runs in the forged
+// working folder of the build; prints each figure as a ratio to its bare call at the end.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include <opencv2/imgproc.hpp>
 
 #include "core/config.h"
-#include "utils/logger.h"
+#include "ratio_reporter.h"
+#include "screen/frame.h"
 #include "screen/template_finder.h"
 #include "screen/ui_manager.h"
 #include "sim/core/realism.h"
@@ -19,9 +20,11 @@
 #include "sim/screens/ingame_view.h"
 #include "sim/screens/pictures.h"
 #include "services/services.h"
+#include "utils/logger.h"
 
 namespace tf = grindle::template_finder;
 namespace ui = grindle::ui_manager;
+namespace screen = grindle::screen;
 
 namespace {
 
@@ -39,6 +42,14 @@ const cv::Mat& frame() {
   return f;
 }
 
+// The same pixels as a captured frame after its first grey search: the grey picture is made.
+const screen::Frame& cached_frame() {
+  static const screen::Frame f(frame());
+  static const bool made = [] { return !f.grey().empty(); }();
+  (void)made;
+  return f;
+}
+
 struct Case {
   const char* key;
   cv::Rect roi;
@@ -49,10 +60,9 @@ const Case kRegion{"CLOSE_PANEL_2", grindle::forge::layout::roi("right_panel_hea
 const Case kFull{"CLOSE_PANEL_2", cv::Rect(0, 0, 1280, 720), true};
 const Case kRegionColour{"INV_KEY", cv::Rect(860, 400, 360, 160), false};
 
-void raw(benchmark::State& state, const Case& c) {
-  const cv::Mat tpl = c.grey ? tf::stored_templates().at(c.key).img_gray : tf::stored_templates().at(c.key).img_bgr;
-  cv::Mat region = frame()(c.roi);
-  if (c.grey) cv::cvtColor(region, region, cv::COLOR_BGR2GRAY);  // the same pixels the search compares
+// The bare calls: the template's picture matched on the region's pixels as the search compares
+// them (grey already made), then the maximum.
+void raw(benchmark::State& state, const cv::Mat& tpl, const cv::Mat& region) {
   cv::Mat res;
   for (auto _ : state) {
     cv::matchTemplate(region, tpl, res, cv::TM_CCOEFF_NORMED);
@@ -63,106 +73,129 @@ void raw(benchmark::State& state, const Case& c) {
   }
 }
 
-void search(benchmark::State& state, const Case& c) {
-  const tf::SearchParams p{.threshold = 0.8, .roi = c.roi, .use_grayscale = c.grey};
+void raw(benchmark::State& state, const Case& c) {
+  const tf::Template& t = tf::stored_templates().at(c.key);
+  raw(state, c.grey ? t.img_gray : t.img_bgr, c.grey ? cached_frame().grey(c.roi) : frame()(c.roi));
+}
+
+tf::SearchParams params(const Case& c) { return {.threshold = 0.8, .roi = c.roi, .use_grayscale = c.grey}; }
+
+void search_image(benchmark::State& state, const Case& c) {
+  const tf::SearchParams p = params(c);
   for (auto _ : state) {
     const tf::TemplateMatch m = tf::search(c.key, frame(), p);
-    if (!m.valid) state.SkipWithError("not found");
+    if (!m) state.SkipWithError("not found");
+    benchmark::DoNotOptimize(m.score);
+  }
+}
+
+void search_frame(benchmark::State& state, const Case& c) {
+  const tf::SearchParams p = params(c);
+  for (auto _ : state) {
+    const tf::TemplateMatch m = tf::search(c.key, cached_frame(), p);
+    if (!m) state.SkipWithError("not found");
     benchmark::DoNotOptimize(m.score);
   }
 }
 
 void BM_Raw_Region(benchmark::State& s) { raw(s, kRegion); }
-void BM_Search_Region(benchmark::State& s) { search(s, kRegion); }
+void BM_Search_Region(benchmark::State& s) { search_image(s, kRegion); }
+void BM_SearchFrame_Region(benchmark::State& s) { search_frame(s, kRegion); }
 void BM_Raw_FullFrame(benchmark::State& s) { raw(s, kFull); }
-void BM_Search_FullFrame(benchmark::State& s) { search(s, kFull); }
+void BM_Search_FullFrame(benchmark::State& s) { search_image(s, kFull); }
+void BM_SearchFrame_FullFrame(benchmark::State& s) { search_frame(s, kFull); }
 void BM_Raw_RegionColour(benchmark::State& s) { raw(s, kRegionColour); }
-void BM_Search_RegionColour(benchmark::State& s) { search(s, kRegionColour); }
+void BM_Search_RegionColour(benchmark::State& s) { search_image(s, kRegionColour); }
 
-// search_all: every inventory cell of one row is found (10 matches), on a copy each time.
-void BM_SearchAll_InventoryRow(benchmark::State& state) {
-  cv::Mat row = frame().clone();
-  const cv::Mat cell = row(cv::Rect(866, 411, 33, 33)).clone();
-  const tf::SearchParams p{.threshold = 0.9, .roi = cv::Rect(860, 405, 356, 45), .use_grayscale = true};
+// search_all: every inventory cell of one row is found (10 matches), against one match of the row.
+const cv::Rect kRow(860, 405, 356, 45);
+const cv::Mat& cell() {
+  static const cv::Mat c = frame()(cv::Rect(866, 411, 33, 33)).clone();
+  return c;
+}
+void BM_Raw_InventoryRow(benchmark::State& state) {
+  cv::Mat grey_cell;
+  cv::cvtColor(cell(), grey_cell, cv::COLOR_BGR2GRAY);
+  raw(state, grey_cell, cached_frame().grey(kRow));
+}
+void search_all_row(benchmark::State& state, bool on_frame) {
+  const tf::SearchParams p{.threshold = 0.9, .roi = kRow, .use_grayscale = true};
   std::size_t found = 0;
   for (auto _ : state) {
-    found = tf::search_all(cell, row, p).size();
+    found = on_frame ? tf::search_all(cell(), cached_frame(), p).size() : tf::search_all(cell(), frame(), p).size();
     benchmark::DoNotOptimize(found);
   }
+  if (found != 10) state.SkipWithError("not the ten cells of the row");
   state.counters["matches"] = static_cast<double>(found);
 }
+void BM_SearchAllFrame_InventoryRow(benchmark::State& s) { search_all_row(s, true); }
+void BM_SearchAll_InventoryRow(benchmark::State& s) { search_all_row(s, false); }
 
-// What the health monitor asks on each of its passes.
-void BM_HealthMonitorObjects(benchmark::State& state) {
-  const ui::ScreenObject* objs[] = {&ui::ScreenObjects::InGame, &ui::ScreenObjects::MercIcon,
-                                    &ui::ScreenObjects::LeftPanel, &ui::ScreenObjects::RightPanel};
+// Four screen-object checks on one captured frame (the panel and presence checks of a monitor's
+// pass), against the bare calls of the same four searches.
+const ui::ScreenObject* const kFour[] = {&ui::ScreenObjects::InGame, &ui::ScreenObjects::MercIcon,
+                                         &ui::ScreenObjects::LeftPanel, &ui::ScreenObjects::RightPanel};
+void BM_FourObjectChecks(benchmark::State& state) {
   int visible = 0;
   for (auto _ : state) {
     visible = 0;
-    for (const auto* o : objs) visible += ui::is_visible(*o, frame()) ? 1 : 0;
+    for (const auto* o : kFour) visible += ui::is_visible(*o, cached_frame()) ? 1 : 0;
     benchmark::DoNotOptimize(visible);
   }
   state.counters["visible"] = visible;
 }
-
-// The whole catalogue on one frame (recovery paths only).
-void BM_ListVisibleObjects(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(ui::list_visible_objects(frame()).size());
+// The bare calls of those checks: every key each check compares (as the first-hit and best-match
+// rules let it), matched on the same grey region.
+void BM_Raw_FourObjectChecks(benchmark::State& state) {
+  struct Bare {
+    cv::Mat tpl, region;
+  };
+  std::vector<Bare> bare;
+  for (const auto* o : kFour) {
+    const tf::SearchParams p = ui::search_params(*o);
+    const cv::Mat region = o->use_grayscale ? cached_frame().grey(*p.roi) : frame()(*p.roi);
+    for (const auto& key : o->ref) {
+      const tf::Template& t = tf::stored_templates().at(key);
+      bare.push_back({o->use_grayscale ? t.img_gray : t.img_bgr, region});
+      const tf::TemplateMatch m = tf::search(key, cached_frame(), p);
+      if (m && !o->best_match) break;  // the first hit ends the check
+    }
+  }
+  cv::Mat res;
+  for (auto _ : state) {
+    for (const Bare& b : bare) {
+      cv::matchTemplate(b.region, b.tpl, res, cv::TM_CCOEFF_NORMED);
+      double hi = 0;
+      cv::minMaxLoc(res, nullptr, &hi);
+      benchmark::DoNotOptimize(hi);
+    }
+  }
 }
 
-// Each pair runs in several repetitions; the ratio uses the fastest repetition of each, which is
-// the figure least disturbed by other work on the machine.
+// The whole catalogue on one capture (recovery paths only): a new frame each time, so its grey
+// picture is made once per listing and shared by the grey searches.
+void BM_ListVisibleObjects(benchmark::State& state) {
+  for (auto _ : state) {
+    const screen::Frame f(frame());
+    benchmark::DoNotOptimize(ui::list_visible_objects(f).size());
+  }
+}
+
+// Repetitions run interleaved at random (see the CI step); the ratios use the fastest repetition.
 BENCHMARK(BM_Raw_Region)->Repetitions(5);
 BENCHMARK(BM_Search_Region)->Repetitions(5);
-BENCHMARK(BM_Raw_FullFrame)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_Search_FullFrame)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_SearchFrame_Region)->Repetitions(5);
+BENCHMARK(BM_Raw_FullFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.5);
+BENCHMARK(BM_Search_FullFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.5);
+BENCHMARK(BM_SearchFrame_FullFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.5);
 BENCHMARK(BM_Raw_RegionColour)->Repetitions(5);
 BENCHMARK(BM_Search_RegionColour)->Repetitions(5);
-BENCHMARK(BM_SearchAll_InventoryRow)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HealthMonitorObjects);
-BENCHMARK(BM_ListVisibleObjects)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// Console output as usual, then each search against its raw call.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-      const std::string name = r.run_name.function_name;
-      const double t = r.GetAdjustedRealTime() * to_ns(r.time_unit);
-      const auto it = times_.find(name);
-      if (it == times_.end() || t < it->second) times_[name] = t;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\nsearch against matchTemplate + minMaxLoc on the same pixels, fastest repetitions (1.00 = no overhead):\n");
-    for (const char* which : {"Region", "FullFrame", "RegionColour"}) {
-      const auto raw = times_.find(std::string("BM_Raw_") + which);
-      const auto srch = times_.find(std::string("BM_Search_") + which);
-      if (raw == times_.end() || srch == times_.end() || raw->second <= 0) continue;
-      const double ratio = srch->second / raw->second;
-      std::printf("  %-13s search / raw = %.3f  (%s)\n", which, ratio, ratio < 1.10 ? "under 10 % overhead" : "OVER 10 %");
-    }
-    const auto hm = times_.find("BM_HealthMonitorObjects");
-    const auto region = times_.find("BM_Raw_Region");
-    if (hm != times_.end() && region != times_.end() && region->second > 0) {
-      std::printf("  health-monitor pass (4 objects) = %.2f raw region searches\n", hm->second / region->second);
-    }
-  }
-
- private:
-  static double to_ns(benchmark::TimeUnit u) {
-    switch (u) {
-      case benchmark::kSecond: return 1e9;
-      case benchmark::kMillisecond: return 1e6;
-      case benchmark::kMicrosecond: return 1e3;
-      default: return 1.0;
-    }
-  }
-  std::map<std::string, double> times_;
-};
+BENCHMARK(BM_Raw_InventoryRow)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_SearchAllFrame_InventoryRow)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_SearchAll_InventoryRow)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_Raw_FourObjectChecks)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_FourObjectChecks)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_ListVisibleObjects)->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(1.0);
 
 }  // namespace
 
@@ -174,8 +207,18 @@ int main(int argc, char** argv) {
   grindle::config::Config::set_config_dir((fs::path(GRINDLE_FORGE_DIR) / "config").string());
   grindle::logger::init(grindle::logger::Level::warning);
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  grindle::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nagainst matchTemplate + minMaxLoc on the same pixels (1.00 = no overhead):\n");
+  reporter.ratio("grey search of a region, image", "BM_Search_Region", "BM_Raw_Region");
+  reporter.ratio("grey search of a region, captured frame", "BM_SearchFrame_Region", "BM_Raw_Region", 1.05);
+  reporter.ratio("grey search of the whole frame, image", "BM_Search_FullFrame", "BM_Raw_FullFrame");
+  reporter.ratio("grey search of the whole frame, captured frame", "BM_SearchFrame_FullFrame", "BM_Raw_FullFrame",
+                 1.05);
+  reporter.ratio("colour search of a region", "BM_Search_RegionColour", "BM_Raw_RegionColour");
+  reporter.ratio("search_all, 10 hits, captured frame", "BM_SearchAllFrame_InventoryRow", "BM_Raw_InventoryRow", 1.2);
+  reporter.ratio("search_all, 10 hits, image", "BM_SearchAll_InventoryRow", "BM_Raw_InventoryRow");
+  reporter.ratio("four screen-object checks, captured frame", "BM_FourObjectChecks", "BM_Raw_FourObjectChecks");
   benchmark::Shutdown();
   return 0;
 }

@@ -271,6 +271,35 @@ Capture Screen::capture_frame(bool force_new, bool report_lost) {
 
 Capture Screen::capture(bool force_new) { return capture_frame(force_new, true); }
 
+CaptureStatus Screen::capture_regions(const std::vector<cv::Rect>& regions, std::vector<cv::Mat>& out) {
+  threads::check_cancelled();
+  const Geometry g = geometry();
+  if (g.window_lost) return CaptureStatus::window_lost;
+  const cv::Rect r = g.monitor_roi;
+  const cv::Rect client(0, 0, r.width, r.height);
+  out.resize(regions.size());
+  const bool ok = state_->backend.display().capture_view(
+      platform::Rect{r.x, r.y, r.width, r.height}, [&](const platform::PixelView& view) {
+        const cv::Rect part(view.part.x, view.part.y, view.part.width, view.part.height);
+        for (std::size_t i = 0; i < regions.size(); ++i) {
+          const cv::Rect want = regions[i] & client;
+          out[i].create(want.height, want.width, CV_8UC3);
+          if (want.empty()) continue;
+          const cv::Rect have = want & part;
+          if (have != want) out[i].setTo(cv::Scalar::all(0));
+          if (have.empty()) continue;
+          const std::size_t offset = static_cast<std::size_t>(have.y - part.y) * static_cast<std::size_t>(view.stride) +
+                                     static_cast<std::size_t>(have.x - part.x) * 4;
+          const cv::Mat src(have.height, have.width, CV_8UC4, const_cast<std::uint8_t*>(view.data) + offset,
+                            static_cast<std::size_t>(view.stride));
+          cv::Mat dst = out[i](cv::Rect(have.x - want.x, have.y - want.y, have.width, have.height));
+          cv::cvtColor(src, dst, cv::COLOR_BGRA2BGR);
+        }
+      });
+  threads::check_cancelled();
+  return ok ? CaptureStatus::ok : CaptureStatus::failed;
+}
+
 FramePtr Screen::grab_frame(bool force_new) {
   Capture c = capture_frame(force_new, false);
   if (!c) throw std::runtime_error("Screen capture failed");
@@ -296,6 +325,9 @@ void stop_detecting_window() {
 }
 bool is_detecting_window() { return has_screen() && in_use_screen().is_detecting_window(); }
 Capture capture(bool force_new) { return in_use_screen().capture(force_new); }
+CaptureStatus capture_regions(const std::vector<cv::Rect>& regions, std::vector<cv::Mat>& out) {
+  return in_use_screen().capture_regions(regions, out);
+}
 FramePtr grab_frame(bool force_new) { return in_use_screen().grab_frame(force_new); }
 cv::Mat grab(bool force_new) { return in_use_screen().grab(force_new); }
 

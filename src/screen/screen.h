@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <opencv2/core.hpp>
 
@@ -81,6 +82,7 @@ class Screen {
   void set_window_position(int offset_x, int offset_y);
 
   [[nodiscard]] Capture capture(bool force_new = false);
+  [[nodiscard]] CaptureStatus capture_regions(const std::vector<cv::Rect>& regions, std::vector<cv::Mat>& out);
   [[nodiscard]] FramePtr grab_frame(bool force_new = false);
   [[nodiscard]] cv::Mat grab(bool force_new = false);
 
@@ -122,6 +124,13 @@ void set_window_position(int offset_x, int offset_y);
 // A lost window is reported without capturing (the detection thread notices it within about a
 // second). A cancellation point.
 [[nodiscard]] Capture capture(bool force_new = false);
+
+// Just `regions` (screen frame; cut off at the client area) of a new capture, each converted to
+// 8-bit BGR into out[i] (buffers kept when the sizes stay): for a few small checks at a high rate,
+// such as the health monitor's, which pay for the server's copy and these regions alone. No frame
+// is made and the cache stays as it is. ok, window_lost or failed as for capture(). A
+// cancellation point.
+[[nodiscard]] CaptureStatus capture_regions(const std::vector<cv::Rect>& regions, std::vector<cv::Mat>& out);
 
 // The same picture regardless of a lost window (the last rectangle is captured), for callers
 // that treat every capture failure as a fault: it throws std::runtime_error("Screen capture failed").

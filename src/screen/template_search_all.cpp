@@ -3,10 +3,11 @@
 //
 // After a hit is painted, only the places whose window the paint touches can score differently.
 // For each of them an upper bound of its new score is cheap to compute from sums over rectangles
-// (integral images of the picture around the paint and of the zero-mean template): places whose
-// bound stays below the threshold can never be hits and drop out; the rest are matched again on
-// the painted picture, in one small match over the box that holds them. Every other score stays
-// the one matchTemplate gave, so the hits and their order are those of matching again each time.
+// (integral images of the picture around the paint and of the zero-mean template): a place whose
+// bound stays below the threshold cannot be a hit, and the map keeps the bound in place of its
+// score; the rest are scored again on the painted picture (directly for a few places, else in one
+// small match over the box that holds them). Every other score stays the one matchTemplate gave,
+// so the hits and their order are those of matching again each time.
 #include <algorithm>
 #include <cmath>
 
@@ -31,10 +32,12 @@ double rect_sum(const cv::Mat& integral, int c, int x0, int y0, int x1, int y1) 
 struct TemplateMap {
   const Template* tpl = nullptr;
   cv::Mat timg;
-  cv::Mat res;        // CV_32F: the score on the working picture, except where `exact` is 0
-  cv::Mat exact;      // CV_8U: 0 where the place dropped out (its score is known to be below the threshold)
+  // CV_32F: for each place the score on the painted picture, or an upper bound of it below the
+  // threshold (a place that can no longer be a hit).
+  cv::Mat res;
   bool usable = false;
   bool boundable = false;  // no mask: the bounds hold
+  cv::Mat t_zero_mean;     // CV_64F, the template less its mean (per channel)
   cv::Mat t_sum, t_sq;     // integrals of the zero-mean template and of its square, per channel
   double t_norm2 = 0;      // sum of the squared zero-mean template over every channel
 };
@@ -46,14 +49,13 @@ TemplateMap make_map(const Template& tpl, const Prepared& prep, const SearchPara
   if (!comparable(tpl, m.timg, prep)) return m;
   m.usable = true;
   score_map(prep.image, m.timg, tpl.alpha_mask, m.res);
-  m.exact = cv::Mat(m.res.size(), CV_8U, cv::Scalar(1));
   m.boundable = tpl.alpha_mask.empty();
   if (m.boundable) {
-    cv::Mat t;
-    m.timg.convertTo(t, CV_64F);
-    t -= cv::mean(t);
-    cv::integral(t, m.t_sum, m.t_sq, CV_64F, CV_64F);
-    for (int c = 0; c < t.channels(); ++c) m.t_norm2 += rect_sum(m.t_sq, c, 0, 0, t.cols, t.rows);
+    m.timg.convertTo(m.t_zero_mean, CV_64F);
+    m.t_zero_mean -= cv::mean(m.t_zero_mean);
+    cv::integral(m.t_zero_mean, m.t_sum, m.t_sq, CV_64F, CV_64F);
+    for (int c = 0; c < m.t_zero_mean.channels(); ++c)
+      m.t_norm2 += rect_sum(m.t_sq, c, 0, 0, m.t_zero_mean.cols, m.t_zero_mean.rows);
   }
   return m;
 }
@@ -62,8 +64,46 @@ TemplateMap make_map(const Template& tpl, const Prepared& prep, const SearchPara
 struct Paint {
   cv::Rect painted;       // in the picture
   cv::Rect around;        // where the sums below were taken
+  std::vector<cv::Rect> earlier;  // earlier paints that reach into `around`
   cv::Mat before_sum, before_sq, after_sum, after_sq;
 };
+
+// Up to this many places are scored one by one; more in one matchTemplate call.
+constexpr int kDirectPlaces = 64;
+
+// The normalised correlation coefficient of the places of `box` on the painted picture, as
+// matchTemplate computes it (window sums from the integrals after the paint).
+void score_directly(TemplateMap& m, const cv::Mat& work, const Paint& paint, const cv::Rect& box) {
+  const int tw = m.timg.cols, th = m.timg.rows, ch = work.channels();
+  const double n = static_cast<double>(tw) * th;
+  const double tau = std::sqrt(m.t_norm2);
+  for (int y = box.y; y < box.y + box.height; ++y) {
+    float* res = m.res.ptr<float>(y);
+    for (int x = box.x; x < box.x + box.width; ++x) {
+      const int wx0 = x - paint.around.x, wy0 = y - paint.around.y;
+      double var = 0;
+      for (int c = 0; c < ch; ++c) {
+        const double s1 = rect_sum(paint.after_sum, c, wx0, wy0, wx0 + tw, wy0 + th);
+        const double s2 = rect_sum(paint.after_sq, c, wx0, wy0, wx0 + tw, wy0 + th);
+        var += s2 - s1 * s1 / n;
+      }
+      double cross = 0;
+      for (int ty = 0; ty < th; ++ty) {
+        const uchar* img = work.ptr<uchar>(y + ty) + static_cast<std::ptrdiff_t>(x) * ch;
+        const double* t = m.t_zero_mean.ptr<double>(ty);
+        for (int i = 0; i < tw * ch; ++i) cross += img[i] * t[i];
+      }
+      const double denom = std::sqrt(std::max(var, 0.0)) * tau;
+      double score = 0;
+      if (std::abs(cross) < denom) {
+        score = cross / denom;
+      } else if (std::abs(cross) < denom * 1.125) {
+        score = cross > 0 ? 1 : -1;
+      }
+      res[x] = static_cast<float>(score);
+    }
+  }
+}
 
 // Brings `m` up to date with the paint: places whose window it touches drop out when their
 // bound says they cannot reach the threshold, and are matched again otherwise.
@@ -84,7 +124,6 @@ void update(TemplateMap& m, const cv::Mat& work, const Paint& paint, double thre
   const double tau = std::sqrt(m.t_norm2);
   for (int y = py0; y <= py1; ++y) {
     float* res = m.res.ptr<float>(y);
-    uchar* exact = m.exact.ptr<uchar>(y);
     for (int x = px0; x <= px1; ++x) {
       if (!m.boundable || m.t_norm2 < 1e-9) {
         again(x, y);
@@ -92,10 +131,20 @@ void update(TemplateMap& m, const cv::Mat& work, const Paint& paint, double thre
       }
       // The window and the painted part of it, in the coordinates of the sums.
       const int wx0 = x - paint.around.x, wy0 = y - paint.around.y, wx1 = wx0 + tw, wy1 = wy0 + th;
-      const int dx0 = std::max(x, b.x), dy0 = std::max(y, b.y);
-      const int dx1 = std::min(x + tw, b.x + b.width), dy1 = std::min(y + th, b.y + b.height);
-      double var_before = 0, var_after = 0, painted_sq = 0, t_part_sq = 0, t_part_proj = 0;
-      const double part_n = static_cast<double>(dx1 - dx0) * (dy1 - dy0);
+      const cv::Rect window(x, y, tw, th);
+      const cv::Rect d = window & b;
+      // The earlier paint that covers most of the window: black as well.
+      cv::Rect e;
+      for (const cv::Rect& q : paint.earlier) {
+        const cv::Rect o = window & q;
+        if (o.area() > e.area()) e = o;
+      }
+      const cv::Rect de = d & e;
+      const double black_n = static_cast<double>(d.area()) + e.area() - de.area();
+      auto t_sum = [&](const cv::Mat& integral, int c, const cv::Rect& r) {
+        return r.empty() ? 0.0 : rect_sum(integral, c, r.x - x, r.y - y, r.x + r.width - x, r.y + r.height - y);
+      };
+      double var_before = 0, var_after = 0, painted_sq = 0, t_part_sq = 0, t_black_sq = 0, t_black_proj = 0;
       for (int c = 0; c < ch; ++c) {
         const double sb = rect_sum(paint.before_sum, c, wx0, wy0, wx1, wy1);
         const double qb = rect_sum(paint.before_sq, c, wx0, wy0, wx1, wy1);
@@ -103,11 +152,13 @@ void update(TemplateMap& m, const cv::Mat& work, const Paint& paint, double thre
         const double qa = rect_sum(paint.after_sq, c, wx0, wy0, wx1, wy1);
         var_before += qb - sb * sb / n;
         var_after += qa - sa * sa / n;
-        painted_sq += rect_sum(paint.before_sq, c, dx0 - paint.around.x, dy0 - paint.around.y, dx1 - paint.around.x,
-                               dy1 - paint.around.y);
-        const double ts = rect_sum(m.t_sum, c, dx0 - x, dy0 - y, dx1 - x, dy1 - y);
-        t_part_sq += rect_sum(m.t_sq, c, dx0 - x, dy0 - y, dx1 - x, dy1 - y);
-        t_part_proj += ts * ts / part_n;
+        painted_sq += rect_sum(paint.before_sq, c, d.x - paint.around.x, d.y - paint.around.y,
+                               d.x + d.width - paint.around.x, d.y + d.height - paint.around.y);
+        const double part_sq = t_sum(m.t_sq, c, d);
+        t_part_sq += part_sq;
+        const double black_sum = t_sum(m.t_sum, c, d) + t_sum(m.t_sum, c, e) - t_sum(m.t_sum, c, de);
+        t_black_sq += part_sq + t_sum(m.t_sq, c, e) - t_sum(m.t_sq, c, de);
+        t_black_proj += black_sum * black_sum / black_n;
       }
       var_before = std::max(var_before, 0.0);
       var_after = std::max(var_after, 0.0);
@@ -115,19 +166,18 @@ void update(TemplateMap& m, const cv::Mat& work, const Paint& paint, double thre
       if (var_after == 0.0) {
         bound = 0.0;  // a flat window scores 0
       } else {
-        // The painted pixels are all equal now, so the window can at best follow the template's
-        // part outside them plus the mean of its part inside.
-        bound = std::sqrt(std::max(0.0, m.t_norm2 - t_part_sq + t_part_proj) / m.t_norm2) + kMargin;
-        if (exact[x]) {
-          // The old score less what the painted pixels gave, over the new spread (Cauchy-Schwarz).
-          const double sd_before = std::sqrt(var_before), sd_after = std::sqrt(var_after);
-          const double numerator = static_cast<double>(res[x]) * sd_before * tau + std::sqrt(painted_sq * t_part_sq);
-          bound = std::min(bound, numerator / (sd_after * tau) + kMargin * (1.0 + sd_before / sd_after));
-        }
+        // The painted pixels are all equal now (this paint's and the earlier one's), so the window
+        // can at best follow the template's part outside them plus the mean of its part inside.
+        bound = std::sqrt(std::max(0.0, m.t_norm2 - t_black_sq + t_black_proj) / m.t_norm2) + kMargin;
+        // The score before (or its bound) less what the painted pixels gave, over the new spread
+        // (Cauchy-Schwarz for the painted part).
+        const double sd_before = std::sqrt(var_before), sd_after = std::sqrt(var_after);
+        const double numerator = static_cast<double>(res[x]) * sd_before * tau + std::sqrt(painted_sq * t_part_sq);
+        bound = std::min(bound, numerator / (sd_after * tau) + kMargin * (1.0 + sd_before / sd_after));
       }
-      if (bound < threshold) {
-        res[x] = 0.0f;
-        exact[x] = 0;
+      const float kept = static_cast<float>(bound);
+      if (kept < threshold) {
+        res[x] = kept;
       } else {
         again(x, y);
       }
@@ -135,10 +185,13 @@ void update(TemplateMap& m, const cv::Mat& work, const Paint& paint, double thre
   }
   if (bx0 > bx1) return;
   const cv::Rect box(bx0, by0, bx1 - bx0 + 1, by1 - by0 + 1);
+  if (m.boundable && box.area() <= kDirectPlaces) {
+    score_directly(m, work, paint, box);
+    return;
+  }
   cv::Mat scores;
   score_map(work(cv::Rect(box.x, box.y, box.width + tw - 1, box.height + th - 1)), m.timg, m.tpl->alpha_mask, scores);
   scores.copyTo(m.res(box));
-  m.exact(box).setTo(1);
 }
 
 }  // namespace
@@ -157,6 +210,7 @@ std::vector<TemplateMatch> search_all_prepared(const std::vector<Template>& temp
   }
   std::vector<TemplateMatch> hits;
   cv::Mat work;  // the painted picture, copied at the first hit
+  std::vector<cv::Rect> painted;
   const cv::Rect whole(0, 0, prep.image.cols, prep.image.rows);
   for (bool any = true; any;) {
     any = false;
@@ -175,6 +229,9 @@ std::vector<TemplateMatch> search_all_prepared(const std::vector<Template>& temp
       paint.around = cv::Rect(paint.painted.x - max_tw + 1, paint.painted.y - max_th + 1,
                               paint.painted.width + 2 * (max_tw - 1), paint.painted.height + 2 * (max_th - 1)) &
                      whole;
+      for (const cv::Rect& q : painted)
+        if ((q & paint.around).area() > 0) paint.earlier.push_back(q);
+      painted.push_back(paint.painted);
       cv::integral(work(paint.around), paint.before_sum, paint.before_sq, CV_64F, CV_64F);
       work(paint.painted).setTo(cv::Scalar::all(0));
       cv::integral(work(paint.around), paint.after_sum, paint.after_sq, CV_64F, CV_64F);

@@ -130,11 +130,16 @@ std::pair<cv::Mat, cv::Mat> color_filter(const cv::Mat& img, const std::array<in
   } else {
     pieces.push_back({lower, upper});
   }
+  // The working pictures are kept per thread: a filter of a whole frame would otherwise map a
+  // fresh 2.7 MB picture each call. The mask and the filtered picture are the caller's.
+  thread_local cv::Mat bgr_buffer, hsv, part;
   cv::Mat bgr = img;
-  if (img.channels() == 4) cv::cvtColor(img, bgr, cv::COLOR_BGRA2BGR);
-  cv::Mat hsv;
+  if (img.channels() == 4) {
+    cv::cvtColor(img, bgr_buffer, cv::COLOR_BGRA2BGR);
+    bgr = bgr_buffer;
+  }
   cv::cvtColor(bgr, hsv, cv::COLOR_BGR2HSV);
-  cv::Mat mask, part;
+  cv::Mat mask;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const auto& [lo, hi] = pieces[i];
     cv::inRange(hsv, cv::Scalar(lo[0], lo[1], lo[2]), cv::Scalar(hi[0], hi[1], hi[2]), i == 0 ? mask : part);
@@ -210,8 +215,9 @@ cv::Point2d arc_spread(const cv::Point2d& cast_dir, double spread_deg, std::pair
 
 namespace {
 // UTF-8 to code points; a byte that does not start a valid sequence counts as one character.
-std::vector<char32_t> code_points(const std::string& s) {
-  std::vector<char32_t> out;
+// Decodes into `out` (its buffer reused).
+void code_points(const std::string& s, std::vector<char32_t>& out) {
+  out.clear();
   for (std::size_t i = 0; i < s.size();) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
@@ -235,6 +241,11 @@ std::vector<char32_t> code_points(const std::string& s) {
     out.push_back(cp);
     i += static_cast<std::size_t>(len);
   }
+}
+
+std::vector<char32_t> code_points(const std::string& s) {
+  std::vector<char32_t> out;
+  code_points(s, out);
   return out;
 }
 }  // namespace
@@ -268,8 +279,10 @@ BestMatchResult find_best_match(const std::string& in_str, const std::vector<std
   best.score = in_len;
   bool found = false;
   std::vector<int> row;
+  std::vector<char32_t> points;
   for (const auto& candidate : str_list) {
-    const int d = levenshtein_points(in_points, code_points(candidate), row);
+    code_points(candidate, points);
+    const int d = levenshtein_points(in_points, points, row);
     if (!found || d < best.score) {
       best.match = candidate;
       best.score = d;

@@ -155,7 +155,7 @@ TEST_F(Scratch, BadAndStrangeRecordsAreToldAndTheRestJudged) {
   EXPECT_EQ(run_tool({"eval", kRules + "/rares_magic.nip", "--items", file}, out, err), 1);
   EXPECT_NE(out.find("line 1: keep yes  by [type] == ring && [quality] == rare # [fcr] >= 10"), std::string::npos) << out;
   EXPECT_NE(out.find("line 3: not judged: not valid JSON\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("line 4: not judged: unknown item class"), std::string::npos) << out;
+  EXPECT_NE(out.find("line 4: not judged: unknown item class \"nosuchitem\"\n"), std::string::npos) << out;
   EXPECT_NE(out.find("line 5: keep no; identify"), std::string::npos) << out;
   EXPECT_EQ(out.find("line 2:"), std::string::npos) << out;  // a blank line is no record
   EXPECT_NE(err.find(file + ": line 5: unknown key \"colour\" (not read)"), std::string::npos) << err;

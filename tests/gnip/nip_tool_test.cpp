@@ -52,6 +52,23 @@ TEST(NipTool, CheckOfGoodFilesSucceeds) {
   EXPECT_EQ(out, "1 file, 11 rules loaded, 0 bad lines\n");
 }
 
+TEST(NipTool, CheckKeepsErrorsAndWarningsApart) {
+  std::string out, err;
+  const std::string f = kRules + "/older_files.nip";
+  // Errors first, then warnings (marked so), then the summary; errors decide the exit status.
+  EXPECT_EQ(run_tool({"check", f}, out, err), 1);
+  EXPECT_EQ(out,
+            f + ":8: GNIP_0x29: Unknown stat number [207]: the game has no such stat: [name] == ring # [207] > 0\n" +
+            f + ":2: warning: GNIP_W2: [225] is never read from an item: it is always 0: "
+                "[type] == ring && [quality] == unique # [225] >= 1\n" +
+            f + ":9: warning: GNIP_W1: [idname] harlequincrets names no item; closest: harlequincrest: "
+                "[idname] == harlequincrets\n" +
+            f + ":10: warning: GNIP_W4: 200 is out of the range of [fcr] (-20 to 107): the test is always false: "
+                "[type] == ring # [fcr] >= 200\n" +
+            f + ":11: warning: GNIP_W3: the stat section reads no stat: it is always true: [name] == ring # 1 > 0\n" +
+            "1 file, 9 rules loaded, 1 bad line, 4 warnings\n");
+}
+
 TEST(NipTool, UsageAndMissingFiles) {
   std::string out, err;
   EXPECT_EQ(run_tool({}, out, err), 2);

@@ -102,26 +102,26 @@ std::optional<gnip::ItemRecord> item_from_user_json(const nlohmann::json& in, st
   if (j.contains("NTIPAliasClassID") && !j["NTIPAliasClassID"].is_null()) {
     nlohmann::json n;
     if (!to_number(j["NTIPAliasClassID"], gnip::NTIPAliasClassID(), n))
-      return bad("unknown item class \"" + j["NTIPAliasClassID"].dump() + "\"");
+      return bad("unknown item class " + j["NTIPAliasClassID"].dump());
     j["NTIPAliasClassID"] = n;
   }
   if (j.contains("NTIPAliasQuality") && !j["NTIPAliasQuality"].is_null()) {
     nlohmann::json n;
     if (!to_number(j["NTIPAliasQuality"], gnip::NTIPAliasQuality(), n))
-      return bad("unknown quality \"" + j["NTIPAliasQuality"].dump() + "\"");
+      return bad("unknown quality " + j["NTIPAliasQuality"].dump());
     j["NTIPAliasQuality"] = n;
   }
   if (j.contains("NTIPAliasClass") && !j["NTIPAliasClass"].is_null()) {
     nlohmann::json n;
     if (!to_number(j["NTIPAliasClass"], gnip::NTIPAliasClass(), n))
-      return bad("unknown class \"" + j["NTIPAliasClass"].dump() + "\"");
+      return bad("unknown class " + j["NTIPAliasClass"].dump());
     j["NTIPAliasClass"] = n;
   }
   if (j.contains("NTIPAliasType") && j["NTIPAliasType"].is_array()) {
     nlohmann::json types = nlohmann::json::array();
     for (const auto& t : j["NTIPAliasType"]) {
       nlohmann::json n;
-      if (!to_number(t, gnip::NTIPAliasType(), n)) return bad("unknown type \"" + t.dump() + "\"");
+      if (!to_number(t, gnip::NTIPAliasType(), n)) return bad("unknown type " + t.dump());
       types.push_back(n);
     }
     j["NTIPAliasType"] = types;
