@@ -4,7 +4,7 @@
 // same cut, and the usable check against cv::mean on the icon. Prints the ratios at the end.
 //
 // Run from the source tree (where the build put the OCR models): it reads the forged pictures and
-// configuration of the build.
+// configuration of the build. Each OCR benchmark opens its engine before it is timed.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -50,6 +50,7 @@ cv::Rect icon_rect() {
 
 void BM_Charges(benchmark::State& s) {
   const cv::Mat& f = frame();
+  ui::skills::get_skill_charges(f);  // opens the engine
   for (auto _ : s) benchmark::DoNotOptimize(ui::skills::get_skill_charges(f));
 }
 void BM_Charges_ImageToText(benchmark::State& s) {
@@ -61,10 +62,12 @@ void BM_Charges_ImageToText(benchmark::State& s) {
   const ocr::OcrOptions o{.model = ocr::kHoverModel, .psm = 7, .word_list = "", .scale = 1.4, .crop_pad = false,
                           .erode = false, .invert = true, .threshold = 0, .digits_only = true, .fix_regexps = false,
                           .check_known_errors = false, .correct_words = false};
+  ocr::image_to_text(framed, o);
   for (auto _ : s) benchmark::DoNotOptimize(ocr::image_to_text(framed, o));
 }
 void BM_Experience(benchmark::State& s) {
   const cv::Mat& f = frame();
+  ui::player_bar::read_experience_text(f);
   for (auto _ : s) benchmark::DoNotOptimize(ui::player_bar::parse_experience(ui::player_bar::read_experience_text(f)));
 }
 void BM_Experience_ImageToText(benchmark::State& s) {
@@ -72,6 +75,7 @@ void BM_Experience_ImageToText(benchmark::State& s) {
   const ocr::OcrOptions o{.model = ocr::kGroundModel, .psm = 7, .scale = 1.3, .crop_pad = true, .erode = true,
                           .invert = true, .digits_only = false, .fix_regexps = false, .check_known_errors = false,
                           .correct_words = false};
+  ocr::image_to_text(cut, o);
   for (auto _ : s) benchmark::DoNotOptimize(ocr::image_to_text(cut, o));
 }
 void BM_RightSkillActive(benchmark::State& s) {

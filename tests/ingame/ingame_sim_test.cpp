@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 
 #include <opencv2/imgproc.hpp>
@@ -15,7 +16,10 @@
 #include "core/stats/game_stats.h"
 #include "menu_workdir.h"
 #include "screen/screen.h"
+#include "screen/ui/main_menu.h"
 #include "screen/ui/player_bar.h"
+#include "screen/ui_manager.h"
+#include "sim/screens/hero_selection.h"
 #include "screen/ui/skills.h"
 #include "screen/ui/view.h"
 #include "sim/forge/layout.h"
@@ -388,6 +392,52 @@ TEST_F(InGameViewTest, WithoutATownPortalKeyThereAreNoPortals) {
   Session s({.screen = "in_game"});
   EXPECT_FALSE(ui::skills::has_tps());
   EXPECT_TRUE(s.events_of(InputEvent::Kind::key_down).empty());
+}
+
+}  // namespace
+}  // namespace grindle
+
+namespace grindle {
+namespace {
+
+// The whole way: three games entered from the hero screen, their experience read from the bar and
+// left through the game menu, with the statistics kept as the game loop keeps them.
+TEST_F(InGameViewTest, ScriptedGamesAreEnteredReadLeftAndWrittenToTheStatisticsFile) {
+  Session s({.screen = sim::kHeroSelectionScreen});
+  game_stats::Settings settings;
+  settings.stats_dir = "stats_e2e";
+  std::filesystem::remove_all(settings.stats_dir);
+  game_stats::GameStats stats(settings, nullptr, ui::player_bar::get_experience);
+  namespace so = ui_manager::ScreenObjects;
+  const std::vector<std::int64_t> experience{4700000, 4800000, 4900000};
+  for (std::size_t game = 0; game < experience.size(); ++game) {
+    SCOPED_TRACE(game);
+    stats.log_start_game();
+    ASSERT_TRUE(ui::main_menu::start_game());
+    ASSERT_TRUE(ui_manager::wait_until_visible(so::InGame, 30.0).valid);
+    stats.update_location(game == 1 ? "Eld" : "Pin");
+    setup(s, [&](InGameView& v) {
+      v.experience = experience[game];
+      v.experience_next = 5493363;  // level 31 begins there
+    });
+    s.advance(clock::seconds(0.1));
+    stats.log_exp();
+    if (game == 1) stats.log_item_keep("SHAKO", false, cv::Mat());
+    ASSERT_TRUE(ui::view::save_and_exit());
+    stats.log_end_game(game == 1);
+    ASSERT_TRUE(ui_manager::wait_until_visible(so::PlayBtn, 10.0).valid);
+    EXPECT_EQ(s.game().screen_name(), sim::kHeroSelectionScreen);
+  }
+  stats.log_start_game();  // the file of the three games
+  EXPECT_EQ(s.game().with_state([](sim::State& st) { return st.get<sim::HeroSelectionState>().started.size(); }), 3u);
+
+  std::ifstream in(stats.stats_path());
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* part : {"\nGames: 3\n", "\nCurrent Level: 30\n", "\nXP Gained: 200,000\n",
+                           "│ Pin │ 0  │ 0  │ 0  │ 0  │ 0  │\n", "│ Eld │ 1  │ 0  │ 0  │ 0  │ 1  │\n",
+                           "│ T   │ 1  │ 0  │ 0  │ 0  │ 1  │\n", "\nItems:\n  Pin:\n  Eld:\n    SHAKO"}) {
+    EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+  }
 }
 
 }  // namespace
