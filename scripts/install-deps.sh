@@ -12,10 +12,10 @@ PACKAGES=(
   libopencv-dev libopencv-contrib-dev
   libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng
   nlohmann-json3-dev libfmt-dev libspdlog-dev libpcre2-dev libicu-dev
-  libcurl4-openssl-dev libcpp-httplib-dev libcli11-dev
+  libcurl4-openssl-dev libcpp-httplib-dev
+  libcli11-dev  # command lines of the programs
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libx11-dev libxtst-dev libxext-dev libxcomposite-dev libxrandr-dev
-  libimgui-dev libglfw3-dev libgl-dev
   # fonts drawn by the simulated game
   fonts-inconsolata fonts-dejavu-core
   # X11 tests and the watched demo

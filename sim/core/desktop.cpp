@@ -135,13 +135,21 @@ bool Desktop::process_exists(const std::string& image_name) const {
 }
 
 int Desktop::terminate(const std::string& image_name) {
+  const std::string want = lower(image_name);
+  return terminate_if([&](const SimProcess& p) { return lower(p.image_name) == want; });
+}
+
+bool Desktop::terminate_pid(std::uint32_t pid) {
+  return terminate_if([&](const SimProcess& p) { return p.pid == pid; }) > 0;
+}
+
+int Desktop::terminate_if(const std::function<bool(const SimProcess&)>& which) {
   std::vector<std::function<void()>> hooks;
   int n = 0;
   {
     std::lock_guard lk(m_);
-    const std::string want = lower(image_name);
     for (auto it = processes_.begin(); it != processes_.end();) {
-      if (lower(it->image_name) != want) {
+      if (!which(*it)) {
         ++it;
         continue;
       }

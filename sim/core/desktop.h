@@ -87,6 +87,7 @@ class Desktop {
   bool process_exists(const std::string& image_name) const;  // case-insensitive
   // Ends every process with that image name (and removes their windows); returns how many.
   int terminate(const std::string& image_name);
+  bool terminate_pid(std::uint32_t pid);  // false when no such process
   void remove_process(std::uint32_t pid);  // a process that ended by itself
   // Programs that start() knows, by image file name ("D2R.exe"; case-insensitive).
   void register_program(const std::string& image_name, Launcher launcher);
@@ -142,6 +143,8 @@ class Desktop {
   std::vector<std::string> save_recording(const std::string& folder) const;
 
  private:
+  // Ends the processes `which` picks (and removes their windows); returns how many.
+  int terminate_if(const std::function<bool(const SimProcess&)>& which);
   struct Hotkey {
     std::vector<std::string> keys;
     std::string combination;

@@ -1,8 +1,14 @@
 // grindle-sim: the simulated game in its own X11 window titled "Diablo II: Resurrected", so that
 // the x11 back end can play it and a person can watch.
 //
-//   grindle-sim [--seed N] [--screen NAME] [--fps N] [--clean]
+//   grindle-sim [--seed N] [--screen NAME] [--fps N] [--clean] [--assets DIR] [--list-screens]
+#include <CLI/CLI.hpp>
+
+#include "utils/command_line.h"
+
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -10,6 +16,7 @@
 
 #include "platform/x11/x11_viewer.h"
 #include "sim/core/game.h"
+#include "sim/screens/pictures.h"
 #include "utils/clock.h"
 
 namespace x11 = grindle::platform::x11;
@@ -17,9 +24,15 @@ namespace sim = grindle::sim;
 
 namespace {
 
-int usage() {
-  std::cerr << "usage: grindle-sim [--seed N] [--screen NAME] [--fps N] [--clean]\n";
-  return 2;
+// The forged pictures: the folder given, else ./assets when it holds them, else the build's own.
+std::filesystem::path find_assets(const std::string& given) {
+  if (!given.empty()) return given;
+  if (std::filesystem::exists("assets/forge_keys.txt")) return "assets";
+#ifdef GRINDLE_FORGE_ASSETS
+  return GRINDLE_FORGE_ASSETS;
+#else
+  return "assets";
+#endif
 }
 
 sim::InputEvent to_event(const x11::ViewerEvent& v) {
@@ -43,22 +56,43 @@ sim::InputEvent to_event(const x11::ViewerEvent& v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  CLI::App app{"Shows the simulated game in an X window titled \"Diablo II: Resurrected\", so that the x11 back end "
+               "can play it and a person can watch.",
+               "grindle-sim"};
   sim::GameOptions options;
   double fps = 30;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
-    if (a == "--seed") {
-      options.seed = std::strtoull(next().c_str(), nullptr, 10);
-    } else if (a == "--screen") {
-      options.start_screen = next();
-    } else if (a == "--fps") {
-      fps = std::atof(next().c_str());
-      if (!(fps > 0 && fps <= 240)) return usage();
-    } else if (a == "--clean") {
-      options.realism = sim::Realism::none();
-    } else {
-      return usage();
+  bool clean = false, list_screens = false;
+  std::string assets;
+  app.add_option("--seed", options.seed, "the seed of the game's random numbers")->capture_default_str();
+  app.add_option("--screen", options.start_screen, "the screen to start on (see --list-screens)");
+  app.add_option("--fps", fps, "frames per second")->check(CLI::Range(1.0, 240.0))->capture_default_str();
+  app.add_flag("--clean", clean, "no brightness jitter, noise or blur");
+  app.add_option("--assets", assets,
+                 "the forged pictures (grindle-forge --out DIR writes DIR/assets); default: ./assets when it "
+                 "holds them, else the build's forge-work/assets")
+      ->check(CLI::ExistingDirectory);
+  app.add_flag("--list-screens", list_screens, "print the names of the screens and end");
+  if (const auto code = grindle::command_line::parse(app, argc, argv)) return *code;
+  if (clean) options.realism = sim::Realism::none();
+  const auto folder = find_assets(assets);
+  if (!std::filesystem::exists(folder / "forge_keys.txt")) {
+    std::cerr << "grindle-sim: no forged pictures in " << folder.string()
+              << " (run grindle-forge --out DIR and pass --assets DIR/assets)\n";
+    return 1;
+  }
+  sim::pictures::set_assets_dir(folder);
+  if (list_screens || !options.start_screen.empty()) {
+    sim::GameOptions probe = options;
+    probe.start_screen.clear();
+    const auto names = sim::Game(probe).screen_names();
+    if (list_screens) {
+      for (const auto& n : names) std::cout << n << "\n";
+      return 0;
+    }
+    if (std::find(names.begin(), names.end(), options.start_screen) == names.end()) {
+      std::cerr << "grindle-sim: no screen '" << options.start_screen << "'; the screens are:\n";
+      for (const auto& n : names) std::cerr << "  " << n << "\n";
+      return 2;
     }
   }
   try {

@@ -114,7 +114,8 @@ cv::Mat ItemTextPainter::tooltip(const std::vector<TextLine>& lines, const Toolt
   int baseline = s.margin_y + cap_height(s.text_height);
   for (const auto& l : lines) {
     const int w = text_width(l.text, s.text_height);
-    draw_text(img, l.text, (size.width - w) / 2, baseline, s.text_height, bgr(l.colour));
+    const cv::Scalar colour = l.colour == ItemColour::white && s.white ? *s.white : bgr(l.colour);
+    draw_text(img, l.text, (size.width - w) / 2, baseline, s.text_height, colour);
     baseline += spacing;
   }
   return img;

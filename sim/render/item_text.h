@@ -53,6 +53,8 @@ struct TooltipStyle {
   int margin_y = 8;      // box edge to the first line's top and the last line's bottom
   int min_width = 0;     // the box is at least this wide
   cv::Scalar box = cv::Scalar(5, 5, 6);  // near black
+  // White text in the palette's white unless set: the game's tooltips draw it at full brightness.
+  std::optional<cv::Scalar> white;
 };
 
 struct LabelStyle {

@@ -7,7 +7,9 @@
 // relies on the window-detection thread (it only reads its result) and on the screen side for the
 // main-menu check; both come in through GameUi.
 #include <functional>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "utils/clock.h"
 
@@ -16,6 +18,7 @@ namespace grindle::process {
 inline constexpr const char* kGameImage = "D2R.exe";
 inline constexpr const char* kErrorReporterImage = "BlizzardError.exe";
 inline constexpr const char* kLauncherImage = "Battle.net.exe";
+inline constexpr const char* kGameWindowTitle = "Diablo II: Resurrected";
 
 // Upper bounds of the waits that would otherwise have none (clock time).
 struct Bounds {
@@ -39,9 +42,16 @@ GameUi game_ui();
 // Whether a process with that image name runs (case-insensitive).
 bool process_exists(const std::string& process_name);
 
-// Force-ends the game until no game process is left: each round ends every error reporter, then
-// every game process, then waits 1 to 1.5 s. Gives up after bounds.kill_timeout with an error in
-// the log. Returns whether the game is gone. With no game running it returns at once.
+// The game processes that are this program's to end: those it started (restart_game notes them)
+// and the one whose window it plays (titled "Diablo II: Resurrected", process D2R.exe). Another
+// process that merely carries the name D2R.exe is never among them.
+std::vector<std::uint32_t> own_game_pids();
+void note_started_game(std::uint32_t pid);
+
+// Force-ends the game until none of own_game_pids() is left: each round ends the game's error
+// reporter, then those game processes (by process id), then waits 1 to 1.5 s. Gives up after
+// bounds.kill_timeout with an error in the log. Returns whether the game is gone. With no game of
+// this program running it returns at once.
 bool kill_game(const Bounds& bounds = {});
 
 // kill_game(), then ends the program at once with `error_code`.
@@ -58,7 +68,8 @@ bool restart_game(const std::string& d2r_path, const std::string& launch_options
 bool restart_game(const std::string& d2r_path, const std::string& launch_options, const GameUi& ui,
                   const Bounds& bounds = {});
 
-// One forced termination of every game process (or of the launcher), errors ignored, no wait.
+// One forced termination of the game processes of own_game_pids() (or of every launcher process),
+// errors ignored, no wait.
 void close_down_d2();
 void close_down_bnet_launcher();
 

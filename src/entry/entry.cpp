@@ -14,10 +14,11 @@
 
 #include "entry/action_runner.h"
 #include "core/config_convert.h"
+#include "core/process.h"
 #include "core/ini.h"
 #include "utils/logger.h"
 #include "utils/version.h"
-#include "messages/messenger.h"
+#include "messages/message_queue.h"
 #include "platform/factory/factory.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -175,10 +176,7 @@ Actions default_actions() {
   a.restore_settings_from_backup = unavailable("Restore D2R settings from backup");
   a.backup_settings = unavailable("Backup D2R current settings");
   a.adjust_settings = unavailable("Adjust D2R settings");
-  a.notify = [](const std::string& msg) {
-    messages::Messenger messenger;
-    if (messenger.enabled()) messenger.send_message(msg);
-  };
+  a.notify = [](const std::string& msg) { messages::notifications().send_message(msg); };
   return a;
 }
 
@@ -190,6 +188,11 @@ std::mutex& exit_mutex() {
 std::function<void()>& program_before_exit() {
   static std::function<void()> f;
   return f;
+}
+
+std::function<void()> installed_before_exit() {
+  std::lock_guard lk(exit_mutex());
+  return program_before_exit();
 }
 
 void run_clean_up(const std::function<void()>& before_exit) {
@@ -220,13 +223,8 @@ void on_exit(const std::function<void()>& before_exit) {
 }
 
 void on_stop_request(int signal_number) {
-  std::function<void()> before_exit;
-  {
-    std::lock_guard lk(exit_mutex());
-    before_exit = program_before_exit();
-  }
   logger::info(fmt::format("Stopping: {} received", platform::signal_name(signal_number)));
-  run_clean_up(before_exit);
+  run_clean_up(installed_before_exit());
   end_process(128 + signal_number);
 }
 
@@ -244,12 +242,7 @@ int configuration_stop_code(const std::string& message) {
 
 void configuration_stop(const std::string& message) {
   configuration_stop_code(message);
-  std::function<void()> before_exit;
-  {
-    std::lock_guard lk(exit_mutex());
-    before_exit = program_before_exit();
-  }
-  run_clean_up(before_exit);
+  run_clean_up(installed_before_exit());
   end_process(1);
 }
 
@@ -383,6 +376,12 @@ std::string instance_lock_path() { return "log/grindle.lock"; }
 int run_program(const Actions& actions, std::istream& in, std::ostream& out) {
   read_environment(std::getenv("RUN_ENV"));
   set_before_exit(actions.before_exit);
+  // The planned ends of a run (play-time limits, a full stash) end the game first, then come here:
+  // the same clean-up as every other exit path.
+  process::set_exit_function([](int code) {
+    run_clean_up(installed_before_exit());
+    end_process(code);
+  });
   // Before any thread starts: every thread inherits the blocked signals.
   platform::on_stop_request(on_stop_request);
   std::error_code ec;

@@ -39,7 +39,13 @@ void GenericApi::_send(const std::string& msg, bool loot) {
   try {
     std::vector<http::Header> headers;
     if (!settings_.message_headers.empty()) {
-      const auto parsed = parse_lenient(settings_.message_headers);
+      // The parser's message quotes the text around the fault: a token, in headers.
+      nlohmann::json parsed;
+      try {
+        parsed = parse_lenient(settings_.message_headers);
+      } catch (const std::exception&) {
+        return fail("message_headers is not valid JSON (its text is not shown)");
+      }
       if (!parsed.is_object()) return fail("message_headers is not a JSON object");
       for (const auto& [key, value] : parsed.items()) {
         headers.push_back({key, value.is_string() ? value.get<std::string>() : value.dump()});

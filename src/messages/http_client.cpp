@@ -59,6 +59,14 @@ std::string one_line(std::string text) {
 // Runs a prepared handle and turns its outcome into a Result.
 Result perform(CURL* curl, const std::string& url, const std::vector<Header>& headers,
                const std::string* content_type, const Timeouts& timeouts) {
+  // A line break in a header would end it and let the rest of the text be read as headers or a
+  // body of its own.
+  for (const auto& h : headers) {
+    if ((h.name + h.value).find_first_of("\r\n") != std::string::npos) {
+      return Result{false, 0, fmt::format("the header '{}' holds a line break (CR or LF); nothing was sent",
+                                          one_line(h.name))};
+    }
+  }
   char errbuf[CURL_ERROR_SIZE] = {0};
   std::string answer;
   std::unique_ptr<curl_slist, SlistDeleter> list;

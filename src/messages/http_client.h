@@ -33,7 +33,8 @@ struct Result {
   std::string error;  // why it failed (no address in it); empty when ok
 };
 
-// POST `body` with `content_type` (added unless `headers` already hold a Content-Type).
+// POST `body` with `content_type` (added unless `headers` already hold a Content-Type). A header
+// name or value with a CR or LF in it is refused: nothing is sent.
 Result post(const std::string& url, const std::vector<Header>& headers, const std::string& body,
             const std::string& content_type, const Timeouts& timeouts);
 

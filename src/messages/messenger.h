@@ -17,6 +17,8 @@ class Messenger {
   // Reads the settings from the configuration (general and advanced_options).
   Messenger();
   explicit Messenger(MessengerSettings settings);
+  // A messenger over a back end of the caller's choosing; enabled when `backend` is not null.
+  explicit Messenger(std::unique_ptr<MessageBackend> backend);
   ~Messenger();
   Messenger(Messenger&&) noexcept;
   Messenger& operator=(Messenger&&) noexcept;

@@ -152,6 +152,8 @@ class Processes {
   virtual bool exists(const std::string& image_name) = 0;
   // Force-terminates every process with that image name; returns how many were ended.
   virtual int terminate(const std::string& image_name) = 0;
+  // Force-terminates one process. False when it cannot be ended (or does not exist).
+  virtual bool terminate_pid(std::uint32_t pid) = 0;
   // Starts `executable` with an argument vector (never through a command shell).
   virtual bool start(const std::string& executable, const std::vector<std::string>& arguments,
                      const std::string& working_directory = {}) = 0;

@@ -10,6 +10,7 @@
 // so the hits and their order are those of matching again each time.
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include <opencv2/imgproc.hpp>
 
@@ -40,7 +41,39 @@ struct TemplateMap {
   cv::Mat t_zero_mean;     // CV_64F, the template less its mean (per channel)
   cv::Mat t_sum, t_sq;     // integrals of the zero-mean template and of its square, per channel
   double t_norm2 = 0;      // sum of the squared zero-mean template over every channel
+  // For a paint of a given size: the bound of the places by their offset from the paint's corner
+  // that needs nothing of the picture (CV_64F, (w + tw - 1) x (h + th - 1)).
+  std::map<std::pair<int, int>, cv::Mat> offset_bounds;
 };
+
+// The projection bound of a place whose window has the template's part `d` (template
+// coordinates, not empty) painted: the window can at best follow the template outside `d` and
+// the mean of its part inside.
+double painted_part_bound(const TemplateMap& m, const cv::Rect& d) {
+  double sq = 0, proj = 0;
+  for (int c = 0; c < m.t_zero_mean.channels(); ++c) {
+    const double s1 = rect_sum(m.t_sum, c, d.x, d.y, d.x + d.width, d.y + d.height);
+    sq += rect_sum(m.t_sq, c, d.x, d.y, d.x + d.width, d.y + d.height);
+    proj += s1 * s1 / d.area();
+  }
+  return std::sqrt(std::max(0.0, m.t_norm2 - sq + proj) / m.t_norm2) + kMargin;
+}
+
+const cv::Mat& offset_bounds(TemplateMap& m, cv::Size paint) {
+  cv::Mat& table = m.offset_bounds[{paint.width, paint.height}];
+  if (!table.empty()) return table;
+  const int tw = m.timg.cols, th = m.timg.rows;
+  table.create(paint.height + th - 1, paint.width + tw - 1, CV_64F);
+  for (int oy = 0; oy < table.rows; ++oy) {
+    for (int ox = 0; ox < table.cols; ++ox) {
+      // The place at (ox - tw + 1, oy - th + 1) from the paint's corner.
+      const cv::Rect window(ox - tw + 1, oy - th + 1, tw, th);
+      const cv::Rect d = window & cv::Rect(0, 0, paint.width, paint.height);
+      table.at<double>(oy, ox) = painted_part_bound(m, d - window.tl());
+    }
+  }
+  return table;
+}
 
 TemplateMap make_map(const Template& tpl, const Prepared& prep, const SearchParams& params) {
   TemplateMap m;
@@ -60,12 +93,26 @@ TemplateMap make_map(const Template& tpl, const Prepared& prep, const SearchPara
   return m;
 }
 
-// The picture being painted and the sums around the latest paint, before and after it.
+// The picture being painted and the sums around the latest paint before it (after it, the
+// painted pixels are 0: a window's sums lose just their painted part).
 struct Paint {
   cv::Rect painted;       // in the picture
+  cv::Rect unclipped;     // the same before it was cut off at the picture's edges
   cv::Rect around;        // where the sums below were taken
   std::vector<cv::Rect> earlier;  // earlier paints that reach into `around`
-  cv::Mat before_sum, before_sq, after_sum, after_sq;
+  cv::Mat before_sum, before_sq;
+
+  // Sum and square sum of channel c over `r` (picture coordinates, inside `around`) after the paint.
+  void after(int c, const cv::Rect& r, double& sum, double& sq) const {
+    const int x0 = r.x - around.x, y0 = r.y - around.y, x1 = x0 + r.width, y1 = y0 + r.height;
+    sum = rect_sum(before_sum, c, x0, y0, x1, y1);
+    sq = rect_sum(before_sq, c, x0, y0, x1, y1);
+    const cv::Rect gone = r & painted;
+    if (gone.empty()) return;
+    const int g0 = gone.x - around.x, h0 = gone.y - around.y;
+    sum -= rect_sum(before_sum, c, g0, h0, g0 + gone.width, h0 + gone.height);
+    sq -= rect_sum(before_sq, c, g0, h0, g0 + gone.width, h0 + gone.height);
+  }
 };
 
 // Up to this many places are scored one by one; more in one matchTemplate call.
@@ -80,11 +127,10 @@ void score_directly(TemplateMap& m, const cv::Mat& work, const Paint& paint, con
   for (int y = box.y; y < box.y + box.height; ++y) {
     float* res = m.res.ptr<float>(y);
     for (int x = box.x; x < box.x + box.width; ++x) {
-      const int wx0 = x - paint.around.x, wy0 = y - paint.around.y;
       double var = 0;
       for (int c = 0; c < ch; ++c) {
-        const double s1 = rect_sum(paint.after_sum, c, wx0, wy0, wx0 + tw, wy0 + th);
-        const double s2 = rect_sum(paint.after_sq, c, wx0, wy0, wx0 + tw, wy0 + th);
+        double s1 = 0, s2 = 0;
+        paint.after(c, cv::Rect(x, y, tw, th), s1, s2);
         var += s2 - s1 * s1 / n;
       }
       double cross = 0;
@@ -122,11 +168,21 @@ void update(TemplateMap& m, const cv::Mat& work, const Paint& paint, double thre
   };
   const double n = static_cast<double>(tw) * th;
   const double tau = std::sqrt(m.t_norm2);
+  const bool boundable = m.boundable && m.t_norm2 >= 1e-9;
+  const cv::Mat* table = boundable ? &offset_bounds(m, paint.unclipped.size()) : nullptr;
+  const cv::Point corner = paint.unclipped.tl();
   for (int y = py0; y <= py1; ++y) {
     float* res = m.res.ptr<float>(y);
+    const double* by_offset = table ? table->ptr<double>(y - corner.y + th - 1) : nullptr;
     for (int x = px0; x <= px1; ++x) {
-      if (!m.boundable || m.t_norm2 < 1e-9) {
+      if (!boundable) {
         again(x, y);
+        continue;
+      }
+      // Most places: enough of the window is painted that its shape alone rules it out.
+      const double first = by_offset[x - corner.x + tw - 1];
+      if (first < threshold && static_cast<float>(first) < threshold) {
+        res[x] = static_cast<float>(first);
         continue;
       }
       // The window and the painted part of it, in the coordinates of the sums.
@@ -148,8 +204,8 @@ void update(TemplateMap& m, const cv::Mat& work, const Paint& paint, double thre
       for (int c = 0; c < ch; ++c) {
         const double sb = rect_sum(paint.before_sum, c, wx0, wy0, wx1, wy1);
         const double qb = rect_sum(paint.before_sq, c, wx0, wy0, wx1, wy1);
-        const double sa = rect_sum(paint.after_sum, c, wx0, wy0, wx1, wy1);
-        const double qa = rect_sum(paint.after_sq, c, wx0, wy0, wx1, wy1);
+        double sa = 0, qa = 0;
+        paint.after(c, window, sa, qa);
         var_before += qb - sb * sb / n;
         var_after += qa - sa * sa / n;
         painted_sq += rect_sum(paint.before_sq, c, d.x - paint.around.x, d.y - paint.around.y,
@@ -225,7 +281,8 @@ std::vector<TemplateMatch> search_all_prepared(const std::vector<Template>& temp
       if (work.empty()) work = prep.image.clone();
       // The region and the row and column after it, as a filled rectangle to the far corner paints it.
       Paint paint;
-      paint.painted = cv::Rect(at.x, at.y, m.timg.cols + 1, m.timg.rows + 1) & whole;
+      paint.unclipped = cv::Rect(at.x, at.y, m.timg.cols + 1, m.timg.rows + 1);
+      paint.painted = paint.unclipped & whole;
       paint.around = cv::Rect(paint.painted.x - max_tw + 1, paint.painted.y - max_th + 1,
                               paint.painted.width + 2 * (max_tw - 1), paint.painted.height + 2 * (max_th - 1)) &
                      whole;
@@ -234,7 +291,6 @@ std::vector<TemplateMatch> search_all_prepared(const std::vector<Template>& temp
       painted.push_back(paint.painted);
       cv::integral(work(paint.around), paint.before_sum, paint.before_sq, CV_64F, CV_64F);
       work(paint.painted).setTo(cv::Scalar::all(0));
-      cv::integral(work(paint.around), paint.after_sum, paint.after_sq, CV_64F, CV_64F);
       for (auto& other : maps)
         if (other.usable) update(other, work, paint, params.threshold);
     }

@@ -399,7 +399,11 @@ TEST_F(ConfigFolder, CustomIniCopiedPerAccount) {
   const auto s = load();
   EXPECT_EQ(s->text(s->general, "difficulty"), "normal");
 
+  // An account naming a file that is not there keeps the custom.ini in place.
   EXPECT_FALSE(cfg().update_custom_ini_file(config::Account{"a", "p", "eu", "missing.ini"}));
+  EXPECT_EQ(read("custom.ini"), "[general]\ndifficulty = normal\n");
+  EXPECT_NE(log_text().find("names no file"), std::string::npos);
+  EXPECT_FALSE(fs::exists(file("custom.ini.tmp")));
 }
 
 TEST_F(ConfigFolder, AccountNamingCustomIniKeepsIt) {

@@ -352,6 +352,24 @@ TEST(Keyboard, SendsValidKeysAndRefusesUnknownOnes) {
   EXPECT_EQ(s.game().with_state([](sim::State& st) { return st.last_key; }), "p");
 }
 
+// The exit paths let go of what is held: keys last pressed first, and the mouse buttons.
+TEST(Keyboard, ReleaseHeldLetsGoOfHeldKeysAndButtons) {
+  Session s;
+  EXPECT_TRUE(grindle::keyboard::press("shift"));
+  EXPECT_TRUE(grindle::keyboard::press("ctrl + a"));
+  EXPECT_TRUE(grindle::keyboard::press("e"));
+  EXPECT_TRUE(grindle::keyboard::release("e"));  // let go already: not released again
+  cm::mouse::press(platform::Button::right);
+  ASSERT_EQ(s.desktop().keys_down(), (std::set<std::string>{"shift", "ctrl", "a"}));
+  ASSERT_EQ(s.desktop().buttons_down(), std::set<platform::Button>{platform::Button::right});
+  grindle::keyboard::release_held();
+  cm::mouse::release_held();
+  EXPECT_TRUE(s.desktop().keys_down().empty());
+  EXPECT_TRUE(s.desktop().buttons_down().empty());
+  grindle::keyboard::release_held();  // nothing held: nothing sent
+  EXPECT_EQ(s.events_of(InputEvent::Kind::key_up).size(), 4u);  // e, then a, ctrl, shift
+}
+
 TEST(Keyboard, HotkeyRegistrationChecksTheNotation) {
   Session s;
   int fired = 0;

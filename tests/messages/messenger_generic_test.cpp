@@ -115,6 +115,7 @@ TEST_F(GenericApiTest, FaultyTemplatesAndHeadersAreLoggedAndNothingIsSent) {
   };
   const std::vector<Case> cases = {
       {R"({{"content": "{msg}"}})", R"(["not", "an object"])", "Error sending generic message: message_headers"},
+      {R"({{"content": "{msg}"}})", R"({"Authorization": "Bearer tok3n)", "message_headers is not valid JSON"},
       {R"({{"content": {msg}}})", "", "Error sending generic message:"},  // the text is not JSON
       {R"({{"content": "{msg}")", "", "Error sending generic message:"},  // unclosed object
   };
@@ -125,6 +126,7 @@ TEST_F(GenericApiTest, FaultyTemplatesAndHeadersAreLoggedAndNothingIsSent) {
     LogTail log;
     Messenger(s).send_message("Initializing bot");
     EXPECT_THAT(log.text(), HasSubstr(c.log_part)) << c.body_template;
+    EXPECT_THAT(log.text(), Not(HasSubstr("tok3n")));
   }
   EXPECT_TRUE(server.received().empty());
 }

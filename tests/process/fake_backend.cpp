@@ -54,10 +54,14 @@ class NoMouse : public platform::Mouse {
   void wheel(int) override {}
 };
 
-class NoWindows : public platform::Windows {
+class GameWindows : public platform::Windows {
  public:
-  std::vector<platform::WindowInfo> list() override { return {}; }
+  explicit GameWindows(FakeProcesses& processes) : processes_(processes) {}
+  std::vector<platform::WindowInfo> list() override { return processes_.windows(); }
   bool set_topmost(platform::WindowHandle, bool) override { return false; }
+
+ private:
+  FakeProcesses& processes_;
 };
 
 }  // namespace
@@ -92,16 +96,38 @@ bool FakeProcesses::start(const std::string& executable, const std::vector<std::
   return true;
 }
 
-void FakeProcesses::add(const std::string& image_name) {
+bool FakeProcesses::terminate_pid(std::uint32_t pid) {
   std::lock_guard lk(m_);
-  procs_.push_back({next_pid_++, image_name});
+  const auto it = std::find_if(procs_.begin(), procs_.end(), [&](const auto& p) { return p.pid == pid; });
+  if (it == procs_.end()) return false;
+  log_.add("terminate " + it->image_name);
+  if (stubborn) return false;
+  procs_.erase(it);
+  std::erase(windowed_, pid);
+  return true;
+}
+
+std::uint32_t FakeProcesses::add(const std::string& image_name, bool window) {
+  std::lock_guard lk(m_);
+  const std::uint32_t pid = next_pid_++;
+  procs_.push_back({pid, image_name});
+  if (window && same_name(image_name, "D2R.exe")) windowed_.push_back(pid);
+  return pid;
+}
+
+std::vector<platform::WindowInfo> FakeProcesses::windows() {
+  std::lock_guard lk(m_);
+  std::vector<platform::WindowInfo> out;
+  for (auto pid : windowed_) out.push_back({pid, "Diablo II: Resurrected", pid, "D2R.exe", {0, 0, 1280, 720}});
+  return out;
 }
 
 FakeBackend::FakeBackend()
     : display_(std::make_unique<NoDisplay>()),
       keyboard_(std::make_unique<RecordingKeyboard>(log)),
       mouse_(std::make_unique<NoMouse>()),
-      windows_(std::make_unique<NoWindows>()),
-      processes_(std::make_unique<FakeProcesses>(log)) {}
+      processes_(std::make_unique<FakeProcesses>(log)) {
+  windows_ = std::make_unique<GameWindows>(*processes_);
+}
 
 }  // namespace grindle::test

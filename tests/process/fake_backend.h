@@ -35,11 +35,14 @@ class FakeProcesses : public platform::Processes {
   std::vector<platform::ProcessInfo> list() override;
   bool exists(const std::string& image_name) override;
   int terminate(const std::string& image_name) override;
+  bool terminate_pid(std::uint32_t pid) override;
   bool start(const std::string& executable, const std::vector<std::string>& arguments,
              const std::string& working_directory) override;
   bool shutdown() override { return false; }
 
-  void add(const std::string& image_name);
+  // A process; a "D2R.exe" with `window` shows the game window (as the game does).
+  std::uint32_t add(const std::string& image_name, bool window = true);
+  std::vector<platform::WindowInfo> windows();
   bool stubborn = false;  // terminate() ends nothing
   // What start() does (default: adds a "D2R.exe" process and succeeds).
   std::function<bool(FakeProcesses&)> on_start;
@@ -50,6 +53,7 @@ class FakeProcesses : public platform::Processes {
   FakeLog& log_;
   std::mutex m_;
   std::vector<platform::ProcessInfo> procs_;
+  std::vector<std::uint32_t> windowed_;
   std::uint32_t next_pid_ = 100;
 };
 

@@ -118,6 +118,18 @@ TEST_F(ProcessSimTest, KillGameEndsTheGameAndTheErrorReporter) {
   EXPECT_FALSE(desktop().find_window("Diablo II: Resurrected"));
 }
 
+TEST_F(ProcessSimTest, KillGameLeavesAnotherProgramCalledLikeTheGame) {
+  start_session({});
+  ASSERT_TRUE(desktop().start(std::string(kInstall) + "/D2R.exe", {}, kInstall));
+  const auto stranger = desktop().add_process("D2R.exe");
+  ASSERT_TRUE(desktop().find_window("Diablo II: Resurrected"));
+  EXPECT_TRUE(kill_game());
+  EXPECT_FALSE(desktop().find_window("Diablo II: Resurrected"));
+  const auto left = desktop().processes();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].pid, stranger);
+}
+
 TEST_F(ProcessSimTest, KillGameWithoutAGameReturnsAtOnce) {
   start_session({});
   const auto before = clock::now();

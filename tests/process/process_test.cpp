@@ -201,12 +201,44 @@ TEST_F(ProcessTest, RestartWithoutAScreenSideIsACodeFault) {
 }
 
 TEST_F(ProcessTest, CloseDownTerminatesOnceWithoutWaiting) {
+  fake_->fake_processes().add("D2R.exe");
   fake_->fake_processes().add("Battle.net.exe");
   close_down_d2();
   close_down_bnet_launcher();
   EXPECT_THAT(events(), ElementsAre("terminate D2R.exe", "terminate Battle.net.exe"));
   EXPECT_FALSE(process_exists("Battle.net.exe"));
+  EXPECT_FALSE(process_exists("D2R.exe"));
   EXPECT_EQ(clock::to_seconds(clock::now()), 0.0);
+}
+
+// Any program may call itself D2R.exe: only the game this program started, or the one whose window
+// it plays, is ended.
+TEST_F(ProcessTest, AProcessThatOnlyCarriesTheGamesNameIsLeftAlone) {
+  const auto stranger = fake_->fake_processes().add("D2R.exe", /*window=*/false);
+  EXPECT_TRUE(own_game_pids().empty());
+  EXPECT_TRUE(kill_game());
+  close_down_d2();
+  EXPECT_TRUE(events().empty());
+  const auto game = fake_->fake_processes().add("D2R.exe");
+  EXPECT_THAT(own_game_pids(), ElementsAre(game));
+  EXPECT_TRUE(kill_game());
+  const auto left = fake_->fake_processes().list();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].pid, stranger);
+}
+
+TEST_F(ProcessTest, TheStartedGameIsOursWithoutAWindow) {
+  fake_->fake_processes().add("D2R.exe", /*window=*/false);  // someone else's
+  fake_->fake_processes().on_start = [](test::FakeProcesses& p) {
+    p.add("D2R.exe", /*window=*/false);
+    return true;
+  };
+  EXPECT_TRUE(restart_game("/games/d2r", "", ui(0, 0)));
+  const auto own = own_game_pids();
+  ASSERT_EQ(own.size(), 1u);
+  EXPECT_TRUE(kill_game());
+  EXPECT_EQ(fake_->fake_processes().list().size(), 1u);  // the other one is still there
+  EXPECT_TRUE(process_exists("D2R.exe"));
 }
 
 }  // namespace

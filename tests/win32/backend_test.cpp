@@ -651,6 +651,28 @@ TEST_F(Win32Backend, TerminateEndsEveryProcessOfThatName) {
   EXPECT_EQ(backend_->processes().terminate("grindle_win32_probe.exe"), 0);
 }
 
+// One process of two with the same name is ended by its id; the other runs on.
+TEST_F(Win32Backend, TerminatePidEndsOnlyThatProcess) {
+  const std::wstring folder = temp_folder();
+  Probe first(folder, 4, {}), second(folder, 5, {});
+  for (Probe* p : {&first, &second}) {
+    ASSERT_TRUE(backend_->processes().start(narrow(probe_path()), p->args));
+    ASSERT_EQ(WaitForSingleObject(p->started, 30000), WAIT_OBJECT_0);
+  }
+  std::vector<std::uint32_t> pids;
+  for (const auto& p : backend_->processes().list())
+    if (p.image_name == "grindle_win32_probe.exe") pids.push_back(p.pid);
+  ASSERT_EQ(pids.size(), 2u);
+  EXPECT_TRUE(backend_->processes().terminate_pid(pids[0]));
+  std::vector<std::uint32_t> left;
+  for (const auto& p : backend_->processes().list())
+    if (p.image_name == "grindle_win32_probe.exe") left.push_back(p.pid);
+  EXPECT_EQ(left, std::vector<std::uint32_t>{pids[1]});
+  EXPECT_FALSE(backend_->processes().terminate_pid(0));
+  EXPECT_FALSE(backend_->processes().terminate_pid(GetCurrentProcessId()));
+  EXPECT_EQ(backend_->processes().terminate("grindle_win32_probe.exe"), 1);
+}
+
 TEST_F(Win32Backend, StartingAMissingProgramFailsWithoutLoggingItsArguments) {
   std::mutex mutex;
   std::string logged;

@@ -93,6 +93,7 @@ class SimProcesses : public Processes {
   std::vector<ProcessInfo> list() override { return d_.processes(); }
   bool exists(const std::string& image_name) override { return d_.process_exists(image_name); }
   int terminate(const std::string& image_name) override { return d_.terminate(image_name); }
+  bool terminate_pid(std::uint32_t pid) override { return d_.terminate_pid(pid); }
   bool start(const std::string& executable, const std::vector<std::string>& arguments,
              const std::string& working_directory) override {
     return d_.start(executable, arguments, working_directory);

@@ -64,6 +64,7 @@ class Win32Processes final : public Processes {
   std::vector<ProcessInfo> list() override;
   bool exists(const std::string& image_name) override;
   int terminate(const std::string& image_name) override;
+  bool terminate_pid(std::uint32_t pid) override;
   bool start(const std::string& executable, const std::vector<std::string>& arguments,
              const std::string& working_directory = {}) override;
   bool shutdown() override;

@@ -105,6 +105,16 @@ bool Win32Processes::exists(const std::string& image_name) {
   return false;
 }
 
+bool Win32Processes::terminate_pid(std::uint32_t pid) {
+  if (pid == 0 || pid == GetCurrentProcessId()) return false;
+  HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+  if (!process) return false;
+  const bool ended = TerminateProcess(process, 1) != 0;
+  if (ended) WaitForSingleObject(process, 5000);
+  CloseHandle(process);
+  return ended;
+}
+
 int Win32Processes::terminate(const std::string& image_name) {
   const std::wstring wanted = widen(image_name);
   if (wanted.empty()) return 0;

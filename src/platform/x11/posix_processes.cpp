@@ -74,6 +74,11 @@ class PosixProcesses : public platform::Processes {
     return n;
   }
 
+  bool terminate_pid(std::uint32_t pid) override {
+    if (pid == 0 || pid == static_cast<std::uint32_t>(getpid())) return false;
+    return kill(static_cast<pid_t>(pid), SIGKILL) == 0;
+  }
+
   bool start(const std::string& executable, const std::vector<std::string>& arguments,
              const std::string& working_directory) override {
     std::vector<std::string> argv;

@@ -1,9 +1,12 @@
-// grindle-mouse-demo: finds a window by its title (a regular expression over the whole title)
-// through the platform back end and moves the cursor along human curves between points of its
-// client area, so that a person can watch the motion. It never clicks.
+// grindle-mouse-demo: finds a window by its title through the platform back end and moves the
+// cursor along human curves between points of its client area, so that a person can watch the
+// motion. It never clicks.
 //
-//   grindle-mouse-demo [--title REGEX] [--moves N] [--backend native|x11|sim]
-#include <cstdlib>
+//   grindle-mouse-demo [--title TEXT] [--moves N] [--backend native|x11|sim]
+#include <CLI/CLI.hpp>
+
+#include "utils/command_line.h"
+
 #include <iostream>
 #include <string>
 
@@ -14,32 +17,30 @@
 #include "utils/wait.h"
 
 int main(int argc, char** argv) {
+  CLI::App app{"Moves the cursor along human-like curves over a window, so that the motion can be watched; "
+               "it never clicks.",
+               "grindle-mouse-demo"};
   std::string title = "Diablo II: Resurrected", backend = "native";
   int moves = 10;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    const std::string v = i + 1 < argc ? argv[i + 1] : "";
-    if (a == "--title" && i + 1 < argc) {
-      title = v;
-      ++i;
-    } else if (a == "--moves" && i + 1 < argc) {
-      moves = std::atoi(v.c_str());
-      ++i;
-    } else if (a == "--backend" && i + 1 < argc) {
-      backend = v;
-      ++i;
-    } else {
-      std::cerr << "usage: grindle-mouse-demo [--title REGEX] [--moves N] [--backend native|x11|sim]\n";
-      return 2;
-    }
-  }
+  app.add_option("--title", title,
+                 "the window: a text or regular expression found anywhere in its title (case as written)")
+      ->capture_default_str();
+  app.add_option("--moves", moves, "how many moves")->check(CLI::Range(1, 10000))->capture_default_str();
+  app.add_option("--backend", backend, "the platform back end")
+      ->check(CLI::IsMember({"native", "x11", "sim"}))
+      ->capture_default_str();
+  if (const auto code = grindle::command_line::parse(app, argc, argv)) return *code;
+
   try {
     grindle::platform::install(grindle::platform::create_backend(backend));
     grindle::screen::Settings s;
-    s.title_regex = title;
+    s.title_regex = ".*(?:" + title + ").*";
     grindle::screen::configure(s);
     if (!grindle::screen::detect_window_once()) {
-      std::cerr << "no window whose title matches '" << title << "'\n";
+      std::cerr << "grindle-mouse-demo: no window whose title contains '" << title << "'. Windows with a title:\n";
+      for (const auto& w : grindle::platform::get().windows().list()) {
+        if (!w.title.empty()) std::cerr << "  " << w.title << "\n";
+      }
       return 1;
     }
     grindle::custom_mouse::set_click_guard(std::nullopt);

@@ -1,0 +1,480 @@
+#include "items/ground_loot.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cctype>
+#include <cmath>
+
+#include <fmt/format.h>
+#include <opencv2/imgproc.hpp>
+
+#include "core/config.h"
+#include "utils/logger.h"
+#include "item_data/item_lookup.h"
+#include "ocr/ocr.h"
+#include "items/stat_lines.h"
+#include "screen/screen.h"
+#include "screen/ui_manager.h"
+#include "utils/misc.h"
+
+namespace grindle::d2r_image {
+
+namespace idata = grindle::item_data;
+
+const std::vector<std::string>& ITEM_COLORS() {
+  static const std::vector<std::string> c{"white", "gray", "blue", "green", "yellow", "gold", "orange"};
+  return c;
+}
+
+ItemQuality quality_of_color(const std::string& key) {
+  if (key == "gray") return ItemQuality::Gray;
+  if (key == "blue") return ItemQuality::Magic;
+  if (key == "green") return ItemQuality::Set;
+  if (key == "yellow") return ItemQuality::Rare;
+  if (key == "gold") return ItemQuality::Unique;
+  if (key == "orange") return ItemQuality::Orange;
+  return ItemQuality::Normal;
+}
+
+namespace {
+
+// The working record of one label.
+struct Entry {
+  std::string color;
+  std::string quality;
+  int x = 0, y = 0, w = 0, h = 0;
+  std::string text;
+  const idata::ItemRecord* base = nullptr;
+  std::optional<nlohmann::ordered_json> item;  // a record, or {} for a runeword
+  std::string name;
+  bool identified = false;
+  std::optional<std::string> amount;
+  bool marked = false;
+};
+
+std::size_t list_of(ItemQuality q) {
+  return static_cast<std::size_t>(std::find(kItemQualities.begin(), kItemQualities.end(), q) - kItemQualities.begin());
+}
+
+// "1234 GOLD": digits, one whitespace character, GOLD.
+std::optional<std::string> gold_amount(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+  if (i == 0 || i >= text.size() || !std::isspace(static_cast<unsigned char>(text[i]))) return std::nullopt;
+  if (text.compare(i + 1, 4, "GOLD") != 0) return std::nullopt;
+  return text.substr(0, i);
+}
+
+bool has_digit(const std::string& s) {
+  return std::any_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+std::string strip(const std::string& s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return s.substr(b, e - b);
+}
+
+struct Split {
+  std::optional<std::string> prefix;
+  std::string rest;
+};
+
+Split split_prefix(std::string& text) {
+  if (text.rfind("OW QUALITY", 0) == 0) text = "L" + text;
+  Split s;
+  for (ItemQualityKeyword k : kItemQualityKeywords) {
+    const std::string p = to_text(k);
+    if (text.find(p) != std::string::npos) {
+      s.prefix = p;
+      break;
+    }
+  }
+  if (!s.prefix) {
+    s.rest = text;
+    return s;
+  }
+  std::string rest = text;
+  const std::string drop = *s.prefix + " ";
+  for (std::size_t pos; (pos = rest.find(drop)) != std::string::npos;) rest.erase(pos, drop.size());
+  s.rest = strip(rest);
+  return s;
+}
+
+std::string joined(const Split& s, const std::string& rest) {
+  return strip((s.prefix ? *s.prefix + " " : std::string()) + rest);
+}
+
+std::string lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string listed_name(std::string n) {
+  std::replace(n.begin(), n.end(), '_', ' ');
+  return upper(n);
+}
+
+std::string value_text(const nlohmann::ordered_json& j) { return j.is_string() ? j.get<std::string>() : j.dump(); }
+
+}  // namespace
+
+std::vector<ItemText> crop_text_clusters(const cv::Mat& image, int margin) {
+  // Cleaning: the HUD, the highlighted label and every bright region touching the border go black.
+  cv::Mat clean = image.clone();
+  const cv::Mat& hud = ui_manager::get_hud_mask();
+  if (hud.size() == clean.size()) clean.setTo(cv::Scalar::all(0), hud == 0);
+  const auto [highlight, unused] = misc::color_filter(clean, config::color("item_highlight"));
+  clean.setTo(cv::Scalar::all(0), highlight);
+  clean = misc::erode_to_black(clean, 14);
+
+  std::vector<config::ColorRange> ranges;
+  for (const auto& key : ITEM_COLORS()) ranges.push_back(config::color(key));
+  std::vector<ItemText> out;
+  for (std::size_t ci = 0; ci < ITEM_COLORS().size(); ++ci) {
+    const std::string& key = ITEM_COLORS()[ci];
+    auto [mask, filtered] = misc::color_filter(clean, ranges[ci]);
+    if (key == "white") {
+      // White text at the game's size is thin: most of its pixels are the grey of its
+      // anti-aliased edges. Its extent is the white and grey pixels together; which of the two
+      // it is, the dominance test below tells.
+      const auto [grey_mask, unused_grey] = misc::color_filter(clean, ranges[1]);
+      mask |= grey_mask;
+      filtered = cv::Mat::zeros(clean.size(), clean.type());
+      clean.copyTo(filtered, mask);
+    }
+    cv::Mat grey;
+    cv::cvtColor(filtered, grey, cv::COLOR_BGR2GRAY);
+    if (key == "gray") cv::erode(grey, grey, cv::getStructuringElement(cv::MORPH_RECT, {1, 2}));
+    cv::Mat blurred;
+    cv::GaussianBlur(grey, blurred, {key == "gray" ? 25 : 21, 1}, 4);
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(blurred > 0, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    for (const auto& c : contours) {
+      cv::Rect r = cv::boundingRect(c);
+      if (!(r.height > 9 && r.height < 27 && r.width > 40 && r.width < 853)) continue;
+      r.y = r.y > margin ? r.y - margin : 0;
+      r.height += 2 * margin;
+      r &= cv::Rect(0, 0, image.cols, image.rows);
+      const cv::Mat filtered_cut = filtered(r);
+      const cv::Mat grey_cut = grey(r);
+      double lo = 0, hi = 0;
+      cv::minMaxLoc(filtered_cut.reshape(1), &lo, &hi);
+      if (!(lo < 14) || !(static_cast<int>(cv::mean(grey_cut)[0]) < 35)) {
+        logger::debug(fmt::format("crop_text_clusters: {} box at {},{} not on a dark box (min {}, mean {:.1f})", key, r.x, r.y, lo, cv::mean(grey_cut)[0]));
+        continue;
+      }
+      // The label's own colour must be the one that dominates the cut of the cleaned frame (the
+      // anti-aliased edges of white text are grey, for instance, and must not make a grey label).
+      const cv::Mat clean_cut = clean(r);
+      std::size_t best = 0;
+      double best_mean = -1;
+      std::vector<int> counts(ranges.size(), 0);
+      for (std::size_t k = 0; k < ranges.size(); ++k) {
+        const auto [m2, f2] = misc::color_filter(clean_cut, ranges[k]);
+        counts[k] = cv::countNonZero(m2);
+        cv::Mat g2;
+        cv::cvtColor(f2, g2, cv::COLOR_BGR2GRAY);
+        const double mean = cv::mean(g2)[0];
+        if (mean > best_mean) {
+          best_mean = mean;
+          best = k;
+        }
+      }
+      // White text is grey at its anti-aliased edges, and thin glyphs are mostly edge: a cut with
+      // white pixels beside its grey ones is a white label (grey labels never reach white).
+      if (ITEM_COLORS()[best] == "gray" && counts[0] * 10 >= counts[1]) best = 0;
+      if (key == "white" && best == 1 && counts[0] * 10 < counts[1]) best = 1;
+      if (best != ci) {
+        logger::debug(fmt::format("crop_text_clusters: {} box at {},{} is mostly {}", key, r.x, r.y, ITEM_COLORS()[best]));
+        continue;
+      }
+      ItemText t;
+      t.color = key;
+      t.quality = quality_of_color(key);
+      t.roi = r;
+      t.img = image(r).clone();
+      t.clean_img = clean_cut.clone();
+      out.push_back(std::move(t));
+    }
+  }
+  return out;
+}
+
+GroundItemList get_ground_loot(const cv::Mat& image) {
+  std::vector<ItemText> labels = crop_text_clusters(image);
+  std::vector<cv::Mat> cuts;
+  cuts.reserve(labels.size());
+  for (const auto& l : labels) cuts.push_back(l.clean_img);
+  auto results = ocr::image_to_text(cuts, {.model = ocr::kGroundModel, .psm = 7, .erode = true});
+  for (std::size_t i = 0; i < labels.size() && i < results.size(); ++i) labels[i].ocr_result = std::move(results[i]);
+  return resolve_labels(labels);
+}
+
+GroundItemList resolve_labels(const std::vector<ItemText>& labels) {
+  std::array<std::vector<Entry>, 12> lists;
+  for (const auto& l : labels) {
+    Entry e;
+    e.color = l.color;
+    e.x = l.roi.x;
+    e.y = l.roi.y;
+    e.w = l.roi.width;
+    e.h = l.roi.height;
+    e.text = l.ocr_result ? strip(l.ocr_result->text) : std::string();
+    // OCR gives typographic apostrophes now and then; the game's names use ASCII ones.
+    for (const std::string_view q : {"\u2019", "\u2018"})
+      for (std::size_t pos; (pos = e.text.find(q)) != std::string::npos;) e.text.replace(pos, q.size(), 1, '\'');
+    ItemQuality q = l.quality.value_or(quality_of_color(l.color));
+    if (q == ItemQuality::Orange) {
+      q = e.text.find(" RUNE") != std::string::npos ? ItemQuality::Rune : ItemQuality::Crafted;
+    } else if (q == ItemQuality::Unique && is_runeword(without_blanks(e.text))) {
+      q = ItemQuality::Runeword;
+    }
+    e.quality = to_text(q);
+    lists[list_of(q)].push_back(std::move(e));
+  }
+
+  // Step A: grey and white labels, then magic labels.
+  for (ItemQuality q : {ItemQuality::Gray, ItemQuality::Normal}) {
+    auto& list = lists[list_of(q)];
+    for (auto it = list.begin(); it != list.end();) {
+      Entry& e = *it;
+      Split s = split_prefix(e.text);
+      const idata::ItemRecord* base = idata::get_base(s.rest);
+      if (!base) {
+        if (auto amount = gold_amount(e.text)) {
+          e.base = idata::get_consumable("GOLD");
+          e.amount = *amount;
+          ++it;
+          continue;
+        }
+        e.text = joined(s, idata::fuzzy_base_item_match(s.rest));
+        s = split_prefix(e.text);
+        base = idata::get_base(s.rest);
+      }
+      if (base) {
+        e.base = base;
+        e.item = base->to_json();
+        e.identified = true;
+        e.name = base->DisplayName;
+        if (s.prefix) e.quality = *s.prefix;
+      } else if (const auto* c = idata::get_consumable(s.rest)) {
+        e.base = c;
+        e.name = c->DisplayName;
+      } else if (const auto* g = idata::get_gem(s.rest)) {
+        e.base = g;
+        e.name = g->DisplayName;
+      } else {
+        it = list.erase(it);
+        continue;
+      }
+      ++it;
+    }
+  }
+  {
+    auto& list = lists[list_of(ItemQuality::Magic)];
+    for (auto it = list.begin(); it != list.end();) {
+      Entry& e = *it;
+      e.identified = idata::magic_item_is_identified(e.text);
+      const idata::ItemRecord* base = idata::find_base_item_from_magic_item_text(e.text, e.identified);
+      if (!base) {
+        it = list.erase(it);
+        continue;
+      }
+      e.base = base;
+      std::string rest = lower(e.text);
+      const std::string bn = lower(base->DisplayName);
+      for (std::size_t pos; (pos = rest.find(bn)) != std::string::npos;) rest.erase(pos, bn.size());
+      if (!without_blanks(rest).empty()) {
+        e.item = base->to_json();
+        e.identified = true;
+      } else {
+        e.name = base->DisplayName;
+      }
+      ++it;
+    }
+  }
+
+  // Step B: corrections and the bases still missing.
+  const auto& words = idata::base_items();
+  for (auto& list : lists) {
+    for (Entry& e : list) {
+      Split s = split_prefix(e.text);
+      if (!words.count(s.rest) && !has_digit(e.text) && !gold_amount(e.text)) {
+        e.text = joined(s, idata::fuzzy_base_item_match(s.rest));
+      }
+      if (e.base) continue;
+      if (e.quality == "magic") {
+        if (const auto* b = idata::get_base(e.text)) e.base = b;
+      } else if (e.quality == "rune") {
+        if (const auto* r = idata::get_rune(e.text)) {
+          e.base = r;
+          e.item = r->to_json();
+          e.identified = true;
+        }
+      } else if (const auto* b = idata::get_base(e.text)) {
+        e.base = b;
+        e.name = b->DisplayName;
+      } else {
+        e.marked = true;
+      }
+    }
+  }
+
+  // Step C: names on their own line join the label below them.
+  std::vector<Entry> new_runewords;
+  auto& uniques = lists[list_of(ItemQuality::Unique)];
+  for (const Entry& m : std::vector<Entry>(uniques)) {
+    if (!m.marked) continue;
+    const std::string marked_norm = idata::normalize_name(m.text);
+    for (Entry& u : uniques) {
+      if (u.marked || u.item || !u.base || u.base->uniques.empty()) continue;
+      for (const auto& listed : u.base->uniques) {
+        const std::string n = idata::normalize_name(listed_name(listed));
+        if (marked_norm.find(n) == std::string::npos) continue;
+        const int right = std::max(u.x + u.w, m.x + m.w);
+        u.x = std::min(u.x, m.x);
+        u.w = right - u.x;
+        u.y = std::min(u.y, m.y);
+        u.h += m.h;
+        const auto* rec = idata::find_unique_item_by_name(listed_name(listed));
+        if (rec) {
+          u.item = rec->to_json();
+          u.name = rec->DisplayName;
+        }
+        u.text = m.text;
+        u.identified = true;
+        break;
+      }
+      if (u.identified && u.item) break;
+    }
+  }
+  auto& grays = lists[list_of(ItemQuality::Gray)];
+  for (const Entry& m : lists[list_of(ItemQuality::Runeword)]) {
+    if (!m.marked || m.item) continue;
+    auto nearest = grays.end();
+    double best = 0;
+    for (auto g = grays.begin(); g != grays.end(); ++g) {
+      const double d = std::hypot(g->x - m.x, g->y - m.y);
+      if (nearest == grays.end() || d < best) {
+        best = d;
+        nearest = g;
+      }
+    }
+    if (nearest == grays.end()) continue;
+    Entry rw = *nearest;
+    grays.erase(nearest);
+    rw.quality = "runeword";
+    rw.name = m.text;
+    rw.x = std::min(rw.x, m.x);
+    rw.y = m.y;
+    rw.w = std::max(rw.w, m.w);
+    rw.h = rw.h + m.h;
+    rw.item = nlohmann::ordered_json::object();
+    rw.identified = true;
+    new_runewords.push_back(std::move(rw));
+  }
+  for (auto& list : lists) std::erase_if(list, [](const Entry& e) { return e.marked; });
+  for (auto& rw : new_runewords) lists[list_of(ItemQuality::Runeword)].push_back(std::move(rw));
+
+  // Step D: unidentified items whose base names exactly one unique or set item.
+  for (auto& list : lists) {
+    for (Entry& e : list) {
+      if (e.item) continue;
+      e.identified = false;
+      if (!e.base) continue;
+      const std::vector<std::string>* names = e.quality == "unique" ? &e.base->uniques
+                                             : e.quality == "set"   ? &e.base->sets
+                                                                    : nullptr;
+      if (!names || names->size() != 1) continue;
+      const auto* rec = e.quality == "unique" ? idata::find_unique_item_by_name(listed_name(names->front()), true)
+                                              : idata::find_set_item_by_name(listed_name(names->front()), true);
+      if (rec) {
+        e.item = rec->to_json();
+        e.name = rec->DisplayName;
+      }
+    }
+  }
+
+  // Building.
+  GroundItemList out;
+  const int sw = config::ui_pos("screen_width"), sh = config::ui_pos("screen_height");
+  for (auto& list : lists) {
+    for (Entry& e : list) {
+      if (!e.base) {
+        logger::error(fmt::format("failed on item: {} ({}, {}) with error no base item", e.text, e.color, e.quality));
+        continue;
+      }
+      GroundItem g;
+      g.BoundingBox = {e.x, e.y, e.w, e.h};
+      const cv::Point corner = screen::convert_screen_to_monitor(cv::Point(e.x, e.y));
+      g.BoundingBoxMonitor = {corner.x, corner.y, e.w, e.h};
+      g.Center = misc::roi_center(g.BoundingBox);
+      g.CenterMonitor = screen::convert_screen_to_monitor(g.Center);
+      g.Distance = static_cast<int>(std::lround(std::hypot(e.x - sw / 2.0, e.y - sh / 2.0)));
+      g.Name = e.name.empty() ? e.text : e.name;
+      g.Color = e.color;
+      g.Quality = e.quality;
+      g.Text = e.text;
+      g.Amount = e.amount;
+      g.BaseItem = *e.base;
+      const nlohmann::ordered_json base_json = e.base->to_json();
+      if (e.item && *e.item != base_json) g.Item = e.item;
+      g.NTIPAliasType = basename_to_types(e.base->DisplayName);
+      g.NTIPAliasClassID = e.base->NTIPAliasClassID;
+      g.NTIPAliasClass = e.base->NTIPAliasClass;
+      const auto q = ntip_alias_quality(e.quality);
+      if (!q) {
+        logger::error(fmt::format("failed on item: {} with error no quality number for {}", e.text, e.quality));
+        continue;
+      }
+      g.NTIPAliasQuality = *q;
+      g.NTIPAliasFlag = {{"0x10", e.identified}, {"0x4000000", e.quality == "runeword"}, {"0x400000", e.quality == "gray"}};
+      std::string id = misc::slugify(g.Name);
+      const auto dict = g.as_dict();
+      for (const auto& [k, v] : dict.items()) id += "_" + value_text(v);
+      g.ID = id;
+      g.UID = fmt::format("{}_{}_{}", id, g.Center.x, g.Center.y);
+      out.items.push_back(std::move(g));
+    }
+  }
+  return out;
+}
+
+nlohmann::ordered_json GroundItem::as_dict() const {
+  nlohmann::ordered_json j;
+  j["Name"] = Name;
+  j["Color"] = Color;
+  j["Quality"] = Quality;
+  j["Text"] = Text;
+  j["Amount"] = Amount ? nlohmann::ordered_json(*Amount) : nlohmann::ordered_json(nullptr);
+  j["BaseItem"] = BaseItem.to_json();
+  j["Item"] = Item ? *Item : nlohmann::ordered_json(nullptr);
+  j["NTIPAliasType"] = NTIPAliasType;
+  j["NTIPAliasClassID"] = NTIPAliasClassID;
+  j["NTIPAliasClass"] = NTIPAliasClass ? nlohmann::ordered_json(*NTIPAliasClass) : nlohmann::ordered_json(nullptr);
+  j["NTIPAliasQuality"] = NTIPAliasQuality;
+  j["NTIPAliasFlag"] = NTIPAliasFlag;
+  return j;
+}
+
+gnip::ItemRecord GroundItem::to_rule_record() const {
+  gnip::ItemRecord r;
+  r.name = Name;
+  r.quality = Quality;
+  r.text = Text;
+  r.color = Color;
+  r.base_name = BaseItem.DisplayName;
+  long long amount = 0;
+  if (Amount && std::from_chars(Amount->data(), Amount->data() + Amount->size(), amount).ec == std::errc()) r.amount = amount;
+  r.NTIPAliasType = NTIPAliasType;
+  r.NTIPAliasClassID = NTIPAliasClassID;
+  r.NTIPAliasClass = NTIPAliasClass;
+  r.NTIPAliasQuality = NTIPAliasQuality;
+  r.NTIPAliasFlag = NTIPAliasFlag;
+  return r;
+}
+
+}  // namespace grindle::d2r_image
