@@ -7,12 +7,12 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "core/config.h"
-#include "health/leave_game.h"
 #include "health/readings.h"
 #include "input/custom_mouse.h"
 #include "input/keyboard.h"
 #include "items/consumables/belt.h"
 #include "screen/screen.h"
+#include "screen/ui/view.h"
 #include "screen/ui_manager.h"
 #include "utils/logger.h"
 #include "utils/random.h"
@@ -54,7 +54,7 @@ void HealthManager::start_monitor() {
     }
     const auto begin = clock::now();
     const screen::Capture cap = screen::capture();
-    if (cap) pass(cap.frame->bgr());
+    if (cap) pass(*cap.frame);
     const Duration took = clock::now() - begin;
     if (took < kPassLength) wait(kPassLength - took);
   }
@@ -80,8 +80,10 @@ std::string HealthManager::last_chicken_screenshot() const {
   return last_chicken_screenshot_;
 }
 
-void HealthManager::pass(const cv::Mat& img) {
-  if (!ui_manager::is_visible(so::InGame, img)) return;
+void HealthManager::pass(const screen::Frame& frame) {
+  // The template checks share the frame's grey picture; the readings look at its colours.
+  if (!ui_manager::is_visible(so::InGame, frame)) return;
+  const cv::Mat& img = frame.bgr();
   const Thresholds t = read_thresholds();
   const auto now = clock::now();
   const double hp = get_health(img), mp = get_mana(img);
@@ -104,7 +106,7 @@ void HealthManager::pass(const cv::Mat& img) {
       last_mana_ = now;
     }
   }
-  if ((t.heal_rejuv_merc != 0 || t.merc_chicken != 0 || t.heal_merc != 0) && ui_manager::is_visible(so::MercIcon, img)) {
+  if ((t.heal_rejuv_merc != 0 || t.merc_chicken != 0 || t.heal_merc != 0) && ui_manager::is_visible(so::MercIcon, frame)) {
     const double m = get_merc_health(img);
     const Duration merc_delay = m == 1.0 ? Duration(0) : Duration(random::uniform(9.0, 10.0));
     const Duration since = now - last_merc_heal_;
@@ -120,7 +122,8 @@ void HealthManager::pass(const cv::Mat& img) {
       last_merc_heal_ = now;
     }
   }
-  if (!get_panel_check_paused() && (ui_manager::is_visible(so::LeftPanel, img) || ui_manager::is_visible(so::RightPanel, img))) {
+  if (!get_panel_check_paused() &&
+      (ui_manager::is_visible(so::LeftPanel, frame) || ui_manager::is_visible(so::RightPanel, frame))) {
     logger::warning("Found an open inventory / quest / skill / stats page. Close it.");
     count_panel_detects_ += 1;
     if (count_panel_detects_ >= 2) {
@@ -128,7 +131,7 @@ void HealthManager::pass(const cv::Mat& img) {
       logger::warning("Found an open inventory / quest / skill / stats page again. Chicken to dismiss.");
       do_chicken(img);
     }
-    (void)close_panels();
+    (void)ui::view::close_panels();
   }
 }
 
@@ -146,7 +149,14 @@ void HealthManager::do_chicken(const cv::Mat& img) {
   }
   custom_mouse::mouse::release(platform::Button::left);
   custom_mouse::mouse::release(platform::Button::right);
-  if (!save_and_exit()) logger::warning("The chicken could not leave the game");
+  // An open panel would take the esc that opens the game menu: close it first, or leaving would
+  // wait out the menu's timeout.
+  if (ui_manager::is_visible(so::LeftPanel, img) || ui_manager::is_visible(so::RightPanel, img)) {
+    keyboard::send("esc");
+    (void)ui_manager::wait_until_hidden(so::RightPanel, 0.5, true);
+    (void)ui_manager::wait_until_hidden(so::LeftPanel, 0.5, true);
+  }
+  if (!ui::view::save_and_exit()) logger::warning("The chicken could not leave the game");
   if (cfg->flag(cfg->general, "info_screenshots")) {
     const std::string path = fmt::format("./log/screenshots/info/info_debug_chicken_{:%Y%m%d_%H%M%S}.png",
                                          fmt::localtime(std::chrono::system_clock::to_time_t(clock::wall_now())));

@@ -18,6 +18,7 @@
 #include <opencv2/core.hpp>
 
 #include "health/pause_flags.h"
+#include "screen/frame.h"
 #include "utils/clock.h"
 
 namespace grindle::health {
@@ -40,9 +41,9 @@ class HealthManager {
   // The file of the last chicken's screenshot ("" when none was written).
   [[nodiscard]] std::string last_chicken_screenshot() const;
 
-  // One pass on `frame` (what start_monitor does eight times a second); public for tests and
-  // the benchmark. `started` is when the monitor began.
-  void pass(const cv::Mat& frame);
+  // One pass on `frame` (what start_monitor does eight times a second); public for the
+  // benchmark.
+  void pass(const screen::Frame& frame);
 
  private:
   struct Thresholds {

@@ -179,9 +179,19 @@ TEST_F(Monitor, AnOpenPanelIsClosedThenChickensTheSecondTime) {
   EXPECT_TRUE(game().with_state([](sim::State& s) { return s.get<sim::InGameView>().inventory_open; }));
   EXPECT_FALSE(monitor->did_chicken());
   health::set_panel_check_paused(false);
+  const double seen = now();
   session->advance(2s);
   EXPECT_TRUE(monitor->did_chicken());
   EXPECT_NE(game().screen_name(), "in_game");
+  // The panel is closed before the game menu is opened, so leaving takes no menu timeout.
+  double click_at = -1;
+  for (const auto& e : session->events())
+    if (e.kind == Kind::button_down && e.time >= seen) {
+      click_at = e.time;
+      break;
+    }
+  ASSERT_GE(click_at, 0);
+  EXPECT_LE(click_at - seen, 0.5);
 }
 
 class MercMonitor : public Monitor {

@@ -10,6 +10,7 @@
 #include "input/keyboard.h"
 #include "items/consumables/needs.h"
 #include "screen/screen.h"
+#include "screen/ui/view.h"
 #include "screen/ui_manager.h"
 #include "utils/logger.h"
 #include "utils/misc.h"
@@ -108,10 +109,7 @@ std::optional<cv::Mat> close(std::optional<cv::Mat> img) {
   cv::Mat frame = img ? *img : screen::grab();
   if (!ui_manager::is_visible(so::BeltExpandable, frame)) {
     keyboard::send("esc");
-    if (!ui_manager::wait_until_visible(so::BeltExpandable, 2.0).valid) {
-      logger::warning("Could not close the belt");
-      return std::nullopt;
-    }
+    if (!ui_manager::wait_until_visible(so::BeltExpandable, 2.0).valid && !ui::view::return_to_play()) return std::nullopt;
   }
   return frame;
 }
