@@ -204,7 +204,8 @@ const ItemGenerator::Data& ItemGenerator::data() const {
       for (const auto& [k, r] : *t) {
         out->by_key[k] = &r;
         const std::string shown = upper(r.DisplayName);
-        if (is_armour_or_weapon(r) && out->base_names.count(shown) && shown.find(" OF ") == std::string::npos)
+        if (is_armour_or_weapon(r) && out->base_names.count(shown) && shown.find(" OF ") == std::string::npos &&
+            shown.find("POTION") == std::string::npos)
           out->equipment.push_back(&r);
       }
     for (const auto& [k, r] : idata::ITEM_MISC()) {

@@ -302,7 +302,10 @@ GroundItemList resolve_labels(const std::vector<ItemText>& labels) {
   for (auto& list : lists) {
     for (Entry& e : list) {
       Split s = split_prefix(e.text);
-      if (!words.count(s.rest) && !has_digit(e.text) && !gold_amount(e.text)) {
+      // A magic name already resolved keeps its affixes: turning it into the nearest base name
+      // would lose them.
+      const bool resolved_magic = e.quality == "magic" && e.base;
+      if (!resolved_magic && !words.count(s.rest) && !has_digit(e.text) && !gold_amount(e.text)) {
         e.text = joined(s, idata::fuzzy_base_item_match(s.rest));
       }
       if (e.base) continue;
@@ -356,8 +359,11 @@ GroundItemList resolve_labels(const std::vector<ItemText>& labels) {
     if (!m.marked || m.item) continue;
     auto nearest = grays.end();
     double best = 0;
+    // The game writes the runeword's name right above its base, both centred on the item: the
+    // grey label whose top centre is nearest the name's bottom centre is its base (measuring
+    // from the top-left corners pairs a short name with a neighbour's label).
     for (auto g = grays.begin(); g != grays.end(); ++g) {
-      const double d = std::hypot(g->x - m.x, g->y - m.y);
+      const double d = std::hypot((g->x + g->w / 2.0) - (m.x + m.w / 2.0), g->y - (m.y + m.h));
       if (nearest == grays.end() || d < best) {
         best = d;
         nearest = g;

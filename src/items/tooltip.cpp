@@ -25,6 +25,7 @@ namespace idata = grindle::item_data;
 namespace {
 
 constexpr const char* kInfoFolder = "log/screenshots/info";
+constexpr double kBrightText = 238;
 
 std::string strip(std::string_view s) {
   std::size_t b = 0, e = s.size();
@@ -185,6 +186,9 @@ ParseResult parse_item(const std::string& quality_in, const std::string& text) {
     const idata::ItemRecord* rec = nullptr;
     if (quality == "unique") {
       rec = idata::find_unique_item_by_name(line1_nb);
+      // A few runewords share their name with a unique item ("Crescent Moon"): a unique of
+      // another base than the one read is the runeword.
+      if (rec && rec->NTIPAliasClassID != base->NTIPAliasClassID && is_runeword(upper(line1_nb))) rec = nullptr;
     } else if (quality == "set") {
       rec = idata::find_set_item_by_name(line1_nb);
     } else if (one_of(quality, {"superior", "gray", "normal", "rune", "crafted", "lowquality"})) {
@@ -287,7 +291,9 @@ std::pair<ItemText, std::optional<std::string>> crop_item_tooltip(const cv::Mat&
     double lo = 0, hi = 0;
     cv::minMaxLoc(box.reshape(1), &lo, &hi);
     if (!(lo < 14)) continue;
-    if (!(hi > 250) && cv::countNonZero(misc::color_filter(box, orange).first) == 0) {
+    // Bright text: a channel near full brightness (a capture's brightness varies by a few
+    // percent, so full white may read as 245), or orange text.
+    if (!(hi > kBrightText) && cv::countNonZero(misc::color_filter(box, orange).first) == 0) {
       logger::debug(fmt::format("crop_item_tooltip: box {}x{} at {},{} has no bright text", r.width, r.height, r.x, r.y));
       continue;
     }

@@ -319,9 +319,42 @@ TemplateMatch search(const Ref& ref, const cv::Mat& inp_img, const SearchParams&
   return search_prepared(templates, detail::prepare(inp_img, params), params);
 }
 
+namespace {
+
+// Colour searches over a large part of a frame first look at the frame's shared grey picture,
+// which costs a third of a colour match: a template that does not come within kGreyMargin of the
+// threshold there is not matched in colour. (A place that matches in colour matches its grey
+// version as well; the margin leaves room for colour differences grey does not show.)
+constexpr double kGreyMargin = 0.15;
+constexpr int kTwoStageArea = 1280 * 720 / 4;
+
+bool two_stage(const screen::Frame& frame, const SearchParams& p) {
+  if (p.use_grayscale || p.color_match || frame.bgr().channels() != 3) return false;
+  const cv::Rect whole(0, 0, frame.width(), frame.height());
+  return (p.roi.value_or(whole) & whole).area() >= kTwoStageArea;
+}
+
+}  // namespace
+
 TemplateMatch search(const Ref& ref, const screen::Frame& frame, const SearchParams& params) {
   const std::vector<Template> templates = detail::resolve(ref);
-  return search_prepared(templates, detail::prepare(frame, params), params);
+  if (!two_stage(frame, params)) return search_prepared(templates, detail::prepare(frame, params), params);
+  SearchParams grey = params;
+  grey.use_grayscale = true;
+  const detail::Prepared grey_prep = detail::prepare(frame, grey);
+  std::vector<Template> candidates;
+  std::optional<TemplateMatch> best_grey;
+  for (const auto& tpl : templates) {
+    TemplateMatch m = match_prepared(tpl, grey_prep, grey);
+    if (!m.valid) continue;
+    if (m.score >= params.threshold - kGreyMargin) candidates.push_back(tpl);
+    if (!best_grey || m.score > best_grey->score) best_grey = std::move(m);
+  }
+  if (!candidates.empty()) return search_prepared(candidates, detail::prepare(frame, params), params);
+  // A miss without a colour match: the best place of the grey look.
+  if (!best_grey) return TemplateMatch{};
+  best_grey->valid = false;
+  return std::move(*best_grey);
 }
 
 TemplateMatch search(const Ref& ref, const SearchParams& params) { return search(ref, *screen::grab_frame(), params); }

@@ -110,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"magic label with affixes",
              {{{line("JAGGED SHORT SWORD OF THE FOX", TextColour::blue)}, {30, 40}}},
              {{"JAGGED SHORT SWORD OF THE FOX", "magic", "Short Sword", std::nullopt, true, false}}},
+        Case{"magic name close to its base keeps its affix", {{{line("RED ROYAL SHIELD", TextColour::blue)}, {40, 40}}},
+             {{"RED ROYAL SHIELD", "magic", "Royal Shield", std::nullopt, true, false}}},
         Case{"unidentified unique on a base with one unique", {{{line("SHAKO", TextColour::gold)}, {40, 40}}},
              {{"Harlequin Crest", "unique", "Shako", std::nullopt, false, true}}},
         Case{"identified unique above its base",

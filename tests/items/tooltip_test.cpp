@@ -111,6 +111,11 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"identified set item", "set", "TAL RASHA'S ADJUDICATION\nAMULET\n+2 TO SORCERESS SKILL LEVELS",
                   "Tal Rasha's Adjudication", "set", "Amulet", "Tal Rasha's Adjudication", true, false,
                   {{"83,1", 2}, {"83", 2}}},
+        ParseCase{"runeword sharing its name with a unique of another base", "unique",
+                  "CRESCENT MOON\nHYDRA BOW\n+10 TO LIFE", "CRESCENTMOON", "runeword", "Hydra Bow", "CRESCENTMOON",
+                  true, false, {{"7", 10}}},
+        ParseCase{"the unique of that name on its own base", "unique", "CRESCENT MOON\nAMULET\n+10 TO LIFE",
+                  "Crescent Moon", "unique", "Amulet", "Crescent Moon", true, false, {{"7", 10}}},
         ParseCase{"a misread unidentified line still counts", "rare", "CAP\nUNIDENTIFED", "Cap", "rare", "Cap",
                   std::nullopt, false}),
     [](const auto& param_info) {

@@ -208,6 +208,48 @@ TEST_F(X11, CaptureReturnsTheDrawnPixelsThroughBothMethodsAndClipsOffDesktopPart
   EXPECT_FALSE(backend_->display().capture({0, 0, 0, 10}, none));
 }
 
+// The pixels lent out of the shared segment are the drawn ones, with the part of the rectangle
+// that lies on the desktop; the capture into a buffer reuses it without clearing it first.
+TEST_F(X11, CaptureViewLendsTheDrawnPixelsAndSaysWhichPartIsOnTheDesktop) {
+  platform::WindowInfo info;
+  const platform::ImageBGRA img = pattern(1280, 720);
+  auto v = open_window(img, info);
+  platform::ImageBGRA got;
+  ASSERT_TRUE(eventually([&] {
+    v->poll();
+    return backend_->display().capture(info.client, got) && same_pixels(got, img);
+  }));
+  for (bool xgetimage : {false, true}) {
+    x11::force_xgetimage(*backend_, xgetimage);
+    platform::ImageBGRA viewed;
+    viewed.resize(img.width, img.height);
+    ASSERT_TRUE(backend_->display().capture_view(info.client, [&](const platform::PixelView& view) {
+      EXPECT_EQ(view.part, (platform::Rect{0, 0, img.width, img.height}));
+      for (int y = 0; y < view.part.height; ++y)
+        for (int x = 0; x < view.part.width; ++x)
+          for (int c = 0; c < 3; ++c)
+            viewed.pixels[static_cast<std::size_t>(y * viewed.stride + x * 4 + c)] =
+                view.data[static_cast<std::size_t>(y) * static_cast<std::size_t>(view.stride) + static_cast<std::size_t>(x) * 4 + c];
+    })) << x11::capture_method(*backend_);
+    for (std::size_t i = 3; i < viewed.pixels.size(); i += 4) viewed.pixels[i] = img.pixels[i];
+    EXPECT_TRUE(same_pixels(viewed, img)) << x11::capture_method(*backend_);
+  }
+  x11::force_xgetimage(*backend_, false);
+  // Over the bottom-right corner of the 1920 x 1080 desktop: only the top-left 20 x 10 is on it.
+  bool called = false;
+  ASSERT_TRUE(backend_->display().capture_view({1900, 1070, 40, 30}, [&](const platform::PixelView& view) {
+    called = true;
+    EXPECT_EQ(view.part, (platform::Rect{0, 0, 20, 10}));
+  }));
+  EXPECT_TRUE(called);
+  // A reused buffer: the part off the desktop is black again after a capture that drew there.
+  platform::ImageBGRA reused = got;
+  ASSERT_TRUE(backend_->display().capture({1900, 1070, 40, 30}, reused));
+  const std::uint8_t* outside = reused.pixels.data() + 20 * reused.stride + 30 * 4;
+  EXPECT_EQ(outside[0] + outside[1] + outside[2], 0);
+  EXPECT_EQ(outside[3], 255);
+}
+
 TEST_F(X11, XTestMouseAndKeysArriveInTheWindow) {
   platform::WindowInfo info;
   auto v = open_window(pattern(1280, 720), info);

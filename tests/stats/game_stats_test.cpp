@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/stats/game_stats.h"
+#include "messages/message_queue.h"
 #include "messages/messenger.h"
 #include "test_folder.h"
 #include "utils/clock.h"
@@ -88,6 +89,22 @@ class Stats : public ::testing::Test {
   std::unique_ptr<messages::Messenger> messenger_;
   std::pair<std::int64_t, std::int64_t> next_exp_{0, 0};
 };
+
+// Through the program's queue the notifications reach the back end from the queue's worker.
+TEST_F(Stats, NotificationsGoThroughAQueue) {
+  Settings s;
+  s.stats_dir = dir_;
+  s.discord_log_chicken = true;
+  messages::MessageQueue queue(std::make_unique<messages::Messenger>(std::make_unique<RecordingBackend>(sent_)));
+  GameStats st(s, &queue, {});
+  st.log_start_game();
+  st.update_location("Pin");
+  st.log_death();
+  st.log_chicken();
+  ASSERT_TRUE(queue.wait_idle(clock::seconds(10)));
+  EXPECT_EQ(sent_.deaths, std::vector<std::string>{"Pin"});
+  EXPECT_EQ(sent_.chickens, std::vector<std::string>{"Pin"});
+}
 
 TEST(ExperienceTable, HoldsTheGamesRowsAndTiesEachLevelToTheNext) {
   struct Row {

@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 
 #include "utils/logger.h"
-#include "messages/messenger.h"
+#include "messages/notifier.h"
 #include "utils/atomic_file.h"
 #include "utils/clock.h"
 #include "utils/console_table.h"
@@ -85,7 +85,7 @@ std::string with_commas_one_decimal(double value) {
   return (negative ? "-" : "") + group_digits(text.substr(0, dot)) + text.substr(dot);
 }
 
-GameStats::GameStats(Settings settings, messages::Messenger* messenger, ExperienceReader read_experience)
+GameStats::GameStats(Settings settings, messages::Notifier* messenger, ExperienceReader read_experience)
     : settings_(std::move(settings)), messenger_(messenger), read_experience_(std::move(read_experience)) {
   const clock::TimePoint now = clock::now();
   s_.start_time = now;

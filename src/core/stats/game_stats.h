@@ -27,7 +27,7 @@
 #include "utils/clock.h"
 
 namespace grindle::messages {
-class Messenger;
+class Notifier;
 }
 
 namespace grindle::game_stats {
@@ -81,9 +81,10 @@ struct Snapshot {
 
 class GameStats {
  public:
-  // `messenger` may be null (no notifications); `read_experience` may be empty (log_exp then
+  // `messenger` may be null (no notifications); the program passes messages::notifications(), whose
+  // queue keeps a slow endpoint off the calling thread. `read_experience` may be empty (log_exp then
   // reads nothing). Both must outlive the statistics.
-  GameStats(Settings settings, messages::Messenger* messenger, ExperienceReader read_experience);
+  GameStats(Settings settings, messages::Notifier* messenger, ExperienceReader read_experience);
   GameStats(const GameStats&) = delete;
   GameStats& operator=(const GameStats&) = delete;
 
@@ -132,7 +133,7 @@ class GameStats {
   bool notifications_enabled() const;
 
   const Settings settings_;
-  messages::Messenger* const messenger_;
+  messages::Notifier* const messenger_;
   const ExperienceReader read_experience_;
   mutable std::mutex m_;
   Snapshot s_;
