@@ -837,12 +837,12 @@ Config& Config::get() {
 
 std::shared_ptr<const Snapshot> Config::snapshot() const { return impl_->snapshot.load(); }
 
-std::string Config::_select_val(const std::string& section, const std::string& key) const {
+std::string Config::select_val(const std::string& section, const std::string& key) const {
   const auto src = impl_->sources.load();
   return select_or_fatal(*src, section, key, nullptr);
 }
 
-std::optional<std::string> Config::_select_optional(const std::string& section, const std::string& key) const {
+std::optional<std::string> Config::select_optional(const std::string& section, const std::string& key) const {
   const auto src = impl_->sources.load();
   auto found = lookup(*src, section, key);
   if (!found) return std::nullopt;
@@ -856,9 +856,9 @@ std::optional<Config::Written> Config::written_value(const std::string& section,
   return Written{found->written, found->file ? found->file->path : std::string()};
 }
 
-std::string Config::_select_optional(const std::string& section, const std::string& key,
+std::string Config::select_optional(const std::string& section, const std::string& key,
                                      const std::string& fallback) const {
-  return _select_optional(section, key).value_or(fallback);
+  return select_optional(section, key).value_or(fallback);
 }
 
 void Config::load_data() {

@@ -109,9 +109,9 @@ class Config {
 
   // Resolves one setting through the file chain, with [variables] applied. A missing key throws
   // ConfigError("Key '{key}' not found in section '{section}' of {file}").
-  std::string _select_val(const std::string& section, const std::string& key) const;
-  std::optional<std::string> _select_optional(const std::string& section, const std::string& key) const;
-  std::string _select_optional(const std::string& section, const std::string& key, const std::string& fallback) const;
+  std::string select_val(const std::string& section, const std::string& key) const;
+  std::optional<std::string> select_optional(const std::string& section, const std::string& key) const;
+  std::string select_optional(const std::string& section, const std::string& key, const std::string& fallback) const;
   // The text of a setting as written in its file (no references or variables filled in), for
   // messages: a reference may name a secret. No value when the chain has no such key.
   struct Written {

@@ -86,19 +86,6 @@ void interpolate_into(const File& file, const Section& section, const std::strin
 
 }  // namespace
 
-std::string to_lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-std::string trim(const std::string& text) {
-  std::size_t b = 0, e = text.size();
-  while (b < e && is_blank(text[b])) ++b;
-  while (e > b && is_blank(text[e - 1])) --e;
-  return text.substr(b, e - b);
-}
-
 const Entry* Section::find(const std::string& key) const {
   const std::string k = to_lower(key);
   for (const auto& e : entries)

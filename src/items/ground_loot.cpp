@@ -17,12 +17,13 @@
 #include "screen/screen.h"
 #include "screen/ui_manager.h"
 #include "utils/misc.h"
+#include "utils/text.h"
 
 namespace grindle::d2r_image {
 
 namespace idata = grindle::item_data;
 
-const std::vector<std::string>& ITEM_COLORS() {
+const std::vector<std::string>& item_colors() {
   static const std::vector<std::string> c{"white", "gray", "blue", "green", "yellow", "gold", "orange"};
   return c;
 }
@@ -70,13 +71,6 @@ bool has_digit(const std::string& s) {
   return std::any_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
-std::string strip(const std::string& s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return s.substr(b, e - b);
-}
-
 struct Split {
   std::optional<std::string> prefix;
   std::string rest;
@@ -99,22 +93,17 @@ Split split_prefix(std::string& text) {
   std::string rest = text;
   const std::string drop = *s.prefix + " ";
   for (std::size_t pos; (pos = rest.find(drop)) != std::string::npos;) rest.erase(pos, drop.size());
-  s.rest = strip(rest);
+  s.rest = text::trim(rest);
   return s;
 }
 
 std::string joined(const Split& s, const std::string& rest) {
-  return strip((s.prefix ? *s.prefix + " " : std::string()) + rest);
-}
-
-std::string lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
+  return text::trim((s.prefix ? *s.prefix + " " : std::string()) + rest);
 }
 
 std::string listed_name(std::string n) {
   std::replace(n.begin(), n.end(), '_', ' ');
-  return upper(n);
+  return text::to_upper(n);
 }
 
 std::string value_text(const nlohmann::ordered_json& j) { return j.is_string() ? j.get<std::string>() : j.dump(); }
@@ -131,10 +120,10 @@ std::vector<ItemText> crop_text_clusters(const cv::Mat& image, int margin) {
   clean = misc::erode_to_black(clean, 14);
 
   std::vector<config::ColorRange> ranges;
-  for (const auto& key : ITEM_COLORS()) ranges.push_back(config::color(key));
+  for (const auto& key : item_colors()) ranges.push_back(config::color(key));
   std::vector<ItemText> out;
-  for (std::size_t ci = 0; ci < ITEM_COLORS().size(); ++ci) {
-    const std::string& key = ITEM_COLORS()[ci];
+  for (std::size_t ci = 0; ci < item_colors().size(); ++ci) {
+    const std::string& key = item_colors()[ci];
     auto [mask, filtered] = misc::color_filter(clean, ranges[ci]);
     if (key == "white") {
       // White text at the game's size is thin: most of its pixels are the grey of its
@@ -185,10 +174,10 @@ std::vector<ItemText> crop_text_clusters(const cv::Mat& image, int margin) {
       }
       // White text is grey at its anti-aliased edges, and thin glyphs are mostly edge: a cut with
       // white pixels beside its grey ones is a white label (grey labels never reach white).
-      if (ITEM_COLORS()[best] == "gray" && counts[0] * 10 >= counts[1]) best = 0;
+      if (item_colors()[best] == "gray" && counts[0] * 10 >= counts[1]) best = 0;
       if (key == "white" && best == 1 && counts[0] * 10 < counts[1]) best = 1;
       if (best != ci) {
-        logger::debug(fmt::format("crop_text_clusters: {} box at {},{} is mostly {}", key, r.x, r.y, ITEM_COLORS()[best]));
+        logger::debug(fmt::format("crop_text_clusters: {} box at {},{} is mostly {}", key, r.x, r.y, item_colors()[best]));
         continue;
       }
       ItemText t;
@@ -222,7 +211,7 @@ GroundItemList resolve_labels(const std::vector<ItemText>& labels) {
     e.y = l.roi.y;
     e.w = l.roi.width;
     e.h = l.roi.height;
-    e.text = l.ocr_result ? strip(l.ocr_result->text) : std::string();
+    e.text = l.ocr_result ? text::trim(l.ocr_result->text) : std::string();
     // OCR gives typographic apostrophes now and then; the game's names use ASCII ones.
     for (const std::string_view q : {"\u2019", "\u2018"})
       for (std::size_t pos; (pos = e.text.find(q)) != std::string::npos;) e.text.replace(pos, q.size(), 1, '\'');
@@ -258,14 +247,14 @@ GroundItemList resolve_labels(const std::vector<ItemText>& labels) {
         e.base = base;
         e.item = base->to_json();
         e.identified = true;
-        e.name = base->DisplayName;
+        e.name = base->display_name;
         if (s.prefix) e.quality = *s.prefix;
       } else if (const auto* c = idata::get_consumable(s.rest)) {
         e.base = c;
-        e.name = c->DisplayName;
+        e.name = c->display_name;
       } else if (const auto* g = idata::get_gem(s.rest)) {
         e.base = g;
-        e.name = g->DisplayName;
+        e.name = g->display_name;
       } else {
         it = list.erase(it);
         continue;
@@ -284,14 +273,14 @@ GroundItemList resolve_labels(const std::vector<ItemText>& labels) {
         continue;
       }
       e.base = base;
-      std::string rest = lower(e.text);
-      const std::string bn = lower(base->DisplayName);
+      std::string rest = text::to_lower(e.text);
+      const std::string bn = text::to_lower(base->display_name);
       for (std::size_t pos; (pos = rest.find(bn)) != std::string::npos;) rest.erase(pos, bn.size());
       if (!without_blanks(rest).empty()) {
         e.item = base->to_json();
         e.identified = true;
       } else {
-        e.name = base->DisplayName;
+        e.name = base->display_name;
       }
       ++it;
     }
@@ -319,7 +308,7 @@ GroundItemList resolve_labels(const std::vector<ItemText>& labels) {
         }
       } else if (const auto* b = idata::get_base(e.text)) {
         e.base = b;
-        e.name = b->DisplayName;
+        e.name = b->display_name;
       } else {
         e.marked = true;
       }
@@ -345,7 +334,7 @@ GroundItemList resolve_labels(const std::vector<ItemText>& labels) {
         const auto* rec = idata::find_unique_item_by_name(listed_name(listed));
         if (rec) {
           u.item = rec->to_json();
-          u.name = rec->DisplayName;
+          u.name = rec->display_name;
         }
         u.text = m.text;
         u.identified = true;
@@ -399,7 +388,7 @@ GroundItemList resolve_labels(const std::vector<ItemText>& labels) {
                                               : idata::find_set_item_by_name(listed_name(names->front()), true);
       if (rec) {
         e.item = rec->to_json();
-        e.name = rec->DisplayName;
+        e.name = rec->display_name;
       }
     }
   }
@@ -428,9 +417,9 @@ GroundItemList resolve_labels(const std::vector<ItemText>& labels) {
       g.BaseItem = *e.base;
       const nlohmann::ordered_json base_json = e.base->to_json();
       if (e.item && *e.item != base_json) g.Item = e.item;
-      g.NTIPAliasType = basename_to_types(e.base->DisplayName);
-      g.NTIPAliasClassID = e.base->NTIPAliasClassID;
-      g.NTIPAliasClass = e.base->NTIPAliasClass;
+      g.NTIPAliasType = basename_to_types(e.base->display_name);
+      g.NTIPAliasClassID = e.base->ntip_alias_class_id;
+      g.NTIPAliasClass = e.base->ntip_alias_class;
       const auto q = ntip_alias_quality(e.quality);
       if (!q) {
         logger::error(fmt::format("failed on item: {} with error no quality number for {}", e.text, e.quality));
@@ -472,7 +461,7 @@ gnip::ItemRecord GroundItem::to_rule_record() const {
   r.quality = Quality;
   r.text = Text;
   r.color = Color;
-  r.base_name = BaseItem.DisplayName;
+  r.base_name = BaseItem.display_name;
   long long amount = 0;
   if (Amount && std::from_chars(Amount->data(), Amount->data() + Amount->size(), amount).ec == std::errc()) r.amount = amount;
   r.NTIPAliasType = NTIPAliasType;

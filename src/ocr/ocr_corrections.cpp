@@ -14,6 +14,7 @@
 #include "utils/logger.h"
 #include "ocr/ocr_pattern.h"
 #include "utils/misc.h"
+#include "utils/text.h"
 
 namespace grindle::ocr {
 
@@ -61,13 +62,6 @@ std::vector<std::string> split_blanks(const std::string& s) {
     i = j;
   }
   return words;
-}
-
-std::string strip(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && is_blank(s[b])) ++b;
-  while (e > b && is_blank(s[e - 1])) --e;
-  return s.substr(b, e - b);
 }
 
 bool has_letter(const std::string& w) {
@@ -144,7 +138,7 @@ std::string check_known_errors(const std::string& input) {
 Dictionary make_dictionary(const std::vector<std::string>& lines) {
   Dictionary d;
   for (const auto& line : lines) {
-    auto w = strip(line);
+    auto w = text::trim(line);
     if (!w.empty() && d.set.insert(w).second) d.words.push_back(std::move(w));
   }
   return d;

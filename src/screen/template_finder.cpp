@@ -14,21 +14,12 @@
 #include "screen/screen.h"
 #include "screen/template_match_detail.h"
 #include "utils/misc.h"
+#include "utils/text.h"
 
 namespace grindle::template_finder {
 
 
 namespace {
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-bool ends_with_png(const std::string& name) {
-  if (name.size() < 4) return false;
-  return upper(name.substr(name.size() - 4)) == ".PNG";
-}
 
 std::string shape_text(const cv::Mat& m) {
   if (m.channels() == 1) return fmt::format("({}, {})", m.rows, m.cols);
@@ -158,7 +149,7 @@ std::vector<Template> resolve(const Ref& ref) {
   out.reserve(ref.items().size());
   for (const auto& item : ref.items()) {
     if (const auto* key = std::get_if<std::string>(&item)) {
-      const std::string k = upper(*key);
+      const std::string k = text::to_upper(*key);
       const auto& store = stored_templates();
       std::lock_guard<std::mutex> lock(templates_lock());
       const auto it = store.find(k);
@@ -228,11 +219,11 @@ Ref Ref::list(std::vector<Item> items) {
 bool Ref::names_loading_screen() const {
   if (!list_) {
     const auto* key = items_.empty() ? nullptr : std::get_if<std::string>(&items_.front());
-    return key && upper(*key).find("LOADING") != std::string::npos;
+    return key && text::to_upper(*key).find("LOADING") != std::string::npos;
   }
   return std::any_of(items_.begin(), items_.end(), [](const Item& it) {
     const auto* key = std::get_if<std::string>(&it);
-    return key && upper(*key) == "LOADING";
+    return key && text::to_upper(*key) == "LOADING";
   });
 }
 
@@ -278,8 +269,8 @@ TemplateMap load_templates(const std::filesystem::path& base) {
   for (const auto& folder : asset_folders()) {
     for (const std::filesystem::path file : misc::list_files_in_folder((base / folder).string())) {
       const std::string fname = file.filename().string();
-      if (!ends_with_png(fname)) continue;
-      const std::string key = upper(fname.substr(0, fname.size() - 4));
+      if (!text::iends_with(fname, ".png")) continue;
+      const std::string key = text::to_upper(fname.substr(0, fname.size() - 4));
       auto img = misc::load_template(file);
       if (!img) continue;
       store.insert_or_assign(key, make_template(key, *img));
@@ -305,8 +296,8 @@ const TemplateMap& stored_templates() {
 cv::Mat get_template(const std::string& key) {
   const auto& store = stored_templates();
   std::lock_guard<std::mutex> lock(templates_lock());
-  const auto it = store.find(upper(key));
-  if (it == store.end()) throw TemplateNotFound(upper(key));
+  const auto it = store.find(text::to_upper(key));
+  if (it == store.end()) throw TemplateNotFound(text::to_upper(key));
   return it->second.img_bgr;
 }
 

@@ -74,7 +74,7 @@ TEST_P(GroundLabelCases, ReadsAsTheGameMeans) {
     auto it = std::find_if(found.items.begin(), found.items.end(), [&](const d::GroundItem& g) { return g.Name == e.name; });
     ASSERT_NE(it, found.items.end()) << c.what << ": no item named " << e.name << ";" << seen;
     EXPECT_EQ(it->Quality, e.quality) << c.what;
-    EXPECT_EQ(it->BaseItem.DisplayName, e.base) << c.what;
+    EXPECT_EQ(it->BaseItem.display_name, e.base) << c.what;
     EXPECT_EQ(it->Amount, e.amount) << c.what;
     EXPECT_EQ(it->NTIPAliasFlag.at("0x10"), e.identified) << c.what;
     EXPECT_EQ(it->Item.has_value(), e.item) << c.what;

@@ -46,13 +46,13 @@ TEST_P(ParseItem, Resolves) {
   const auto& h = *r.item;
   EXPECT_EQ(h.Name, c.name) << c.what;
   EXPECT_EQ(h.Quality, c.out_quality) << c.what;
-  EXPECT_EQ(h.BaseItem.DisplayName, c.base) << c.what;
-  EXPECT_EQ(h.Item ? std::optional<std::string>(h.Item->DisplayName) : std::nullopt, c.item) << c.what;
+  EXPECT_EQ(h.BaseItem.display_name, c.base) << c.what;
+  EXPECT_EQ(h.Item ? std::optional<std::string>(h.Item->display_name) : std::nullopt, c.item) << c.what;
   EXPECT_EQ(h.NTIPAliasFlag.at("0x10"), c.identified) << c.what;
   EXPECT_EQ(h.NTIPAliasFlag.at("0x400000"), c.ethereal) << c.what;
   EXPECT_EQ(h.NTIPAliasFlag.at("0x4000000"), c.out_quality == "runeword") << c.what;
   EXPECT_EQ(h.NTIPAliasQuality, d::ntip_alias_quality(c.out_quality).value()) << c.what;
-  EXPECT_EQ(h.NTIPAliasClassID, h.BaseItem.NTIPAliasClassID) << c.what;
+  EXPECT_EQ(h.NTIPAliasClassID, h.BaseItem.ntip_alias_class_id) << c.what;
   EXPECT_FALSE(h.NTIPAliasType.empty()) << c.what;
   for (const auto& [k, v] : c.stats) {
     auto it = h.NTIPAliasStat.find(k);
@@ -213,7 +213,7 @@ TEST_F(TooltipFrames, HoveredItemReadsBack) {
   ASSERT_TRUE(h) << (text.ocr_result ? text.ocr_result->text : "no text");
   EXPECT_EQ(h->Name, "Harlequin Crest");
   EXPECT_EQ(h->Quality, "unique");
-  EXPECT_EQ(h->BaseItem.DisplayName, "Shako");
+  EXPECT_EQ(h->BaseItem.display_name, "Shako");
   EXPECT_TRUE(h->NTIPAliasFlag.at("0x10"));
 }
 

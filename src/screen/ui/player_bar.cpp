@@ -13,6 +13,7 @@
 #include "ocr/ocr.h"
 #include "screen/screen.h"
 #include "utils/misc.h"
+#include "utils/text.h"
 #include "utils/wait.h"
 
 namespace grindle::ui::player_bar {
@@ -27,11 +28,6 @@ std::vector<std::string> split_at_blanks(const std::string& text) {
     if (at == std::string::npos) return words;
     from = at + 1;
   }
-}
-
-std::string upper(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return s;
 }
 
 // The words as a list for the log line: ['EXPERIENCE:', '1,234'].
@@ -93,7 +89,7 @@ Experience parse_experience(const std::string& text) {
   try {
     const auto it = std::find_if(words.begin(), words.end(), [](const std::string& w) {
       const auto e = w.find_last_not_of(" \t\r\n");
-      return upper(e == std::string::npos ? w : w.substr(0, e + 1)) == "EXPERIENCE:";
+      return text::to_upper(e == std::string::npos ? w : w.substr(0, e + 1)) == "EXPERIENCE:";
     });
     if (it == words.end()) throw std::invalid_argument("'EXPERIENCE:' is not in list");
     const auto at = static_cast<std::size_t>(it - words.begin());
