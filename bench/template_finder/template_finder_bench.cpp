@@ -20,6 +20,7 @@
 #include "sim/forge/layout.h"
 #include "sim/screens/ingame_view.h"
 #include "sim/screens/pictures.h"
+#include "services/services.h"
 #include "utils/logger.h"
 
 namespace tf = grindle::template_finder;
@@ -225,8 +226,9 @@ BENCHMARK(BM_ListVisibleObjects)->Unit(benchmark::kMillisecond)->Repetitions(3)-
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
-  // Work in the forged folder: the template store and the HUD pictures read assets/ from here.
-  fs::current_path(GRINDLE_FORGE_DIR);
+  // The forged folder is the base folder: the template store and the HUD pictures read assets/
+  // below it.
+  grindle::Services services({.base_folder = GRINDLE_FORGE_DIR});
   grindle::config::Config::set_config_dir((fs::path(GRINDLE_FORGE_DIR) / "config").string());
   grindle::logger::init(grindle::logger::Level::warning);
   benchmark::Initialize(&argc, argv);

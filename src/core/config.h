@@ -142,7 +142,7 @@ class Config {
   std::string launch_options_with_account() const;  // the account template after update_launch_options
   std::string launch_options_without_account() const;  // as read from the file, <name> filled in
 
-  // The folder holding the INI files (default "config", relative to the working directory).
+  // The folder holding the INI files (default "config"; a relative folder is below the base folder).
   static void set_config_dir(const std::string& dir);
   static std::string config_dir();
   // Whether custom.ini is read (default yes). The entry point switches it off when the environment

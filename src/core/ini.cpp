@@ -10,6 +10,8 @@
 #include <sstream>
 #include <utility>
 
+#include "utils/paths.h"
+
 namespace grindle::config::ini {
 namespace {
 
@@ -216,7 +218,7 @@ File parse(const std::string& text, const std::string& path) {
 }
 
 File read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(paths::resolve(path), std::ios::binary);  // `path` as given stays the name in messages
   if (!in) {
     File empty;
     empty.path = path;

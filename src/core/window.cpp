@@ -47,11 +47,16 @@ std::string WindowSpec::to_string() const {
   return "WindowSpec(title_regex=" + quoted(title_regex) + ", process_name_regex=" + quoted(process_name_regex) + ")";
 }
 
-std::optional<platform::Point> find_d2r_window(const WindowSpec& wanted, platform::Point offset) {
-  for (const platform::WindowInfo& w : platform::get().windows().list()) {
+std::optional<platform::Point> find_d2r_window(platform::Windows& windows, const WindowSpec& wanted,
+                                               platform::Point offset) {
+  for (const platform::WindowInfo& w : windows.list()) {
     if (wanted.match(w)) return platform::Point{w.client.x + offset.x, w.client.y + offset.y};
   }
   return std::nullopt;
+}
+
+std::optional<platform::Point> find_d2r_window(const WindowSpec& wanted, platform::Point offset) {
+  return find_d2r_window(platform::get().windows(), wanted, offset);
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "utils/logger.h"
 #include "ocr/ocr_pattern.h"
 #include "utils/misc.h"
+#include "utils/paths.h"
 #include "utils/text.h"
 
 namespace grindle::ocr {
@@ -147,12 +148,11 @@ Dictionary make_dictionary(const std::vector<std::string>& lines) {
 const Dictionary& dictionary(const std::string& path) {
   static std::mutex lock;
   static std::map<std::string, std::unique_ptr<Dictionary>> loaded;
-  std::error_code ec;
-  const std::string key = std::filesystem::absolute(path, ec).string();
+  const std::string key = paths::resolve(path).string();  // relative names are below the base folder
   std::lock_guard guard(lock);
   auto& slot = loaded[key];
   if (!slot) {
-    std::ifstream in(path);
+    std::ifstream in(key);
     if (!in) throw std::runtime_error(fmt::format("OCR word list \"{}\" cannot be read", path));
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);

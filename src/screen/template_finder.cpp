@@ -13,6 +13,7 @@
 #include "screen/misc_templates.h"
 #include "screen/screen.h"
 #include "screen/template_match_detail.h"
+#include "utils/in_use.h"
 #include "utils/misc.h"
 #include "utils/text.h"
 
@@ -29,7 +30,7 @@ std::string shape_text(const cv::Mat& m) {
 // Monitor-frame position of a screen point; none while the game window was never found (a
 // search on a given image works without a window).
 std::optional<cv::Point> to_monitor(cv::Point p) {
-  if (!platform::has_backend() || !screen::get_offset_state()) return std::nullopt;
+  if (!screen::has_screen() || !screen::get_offset_state()) return std::nullopt;
   return screen::convert_screen_to_monitor(p);
 }
 
@@ -284,13 +285,20 @@ std::mutex& templates_lock() {
   return m;
 }
 
+TemplateStore::TemplateStore(std::filesystem::path base_folder) : base_(std::move(base_folder)) {}
+
+const TemplateMap& TemplateStore::templates() const {
+  std::call_once(loaded_, [this] {
+    map_ = load_templates(base_);
+    logger::debug(fmt::format("Loaded {} templates", map_.size()));
+  });
+  return map_;
+}
+
 const TemplateMap& stored_templates() {
-  static const TemplateMap store = [] {
-    TemplateMap s = load_templates(std::filesystem::current_path());
-    logger::debug(fmt::format("Loaded {} templates", s.size()));
-    return s;
-  }();  // a function-local static is initialised exactly once, also under concurrent first use
-  return store;
+  const TemplateStore* store = in_use<TemplateStore>();
+  if (store == nullptr) throw std::logic_error("no template store in use (the program's Services own it)");
+  return store->templates();
 }
 
 cv::Mat get_template(const std::string& key) {

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "utils/logger.h"
+#include "utils/paths.h"
 #include "messages/notifier.h"
 #include "utils/atomic_file.h"
 #include "utils/clock.h"
@@ -293,7 +294,8 @@ std::string GameStats::file_text() const {
   return file_text_locked(clock::now());
 }
 
-std::filesystem::path GameStats::stats_path() const { return settings_.stats_dir / s_.stats_filename; }
+// A relative stats folder is below the base folder.
+std::filesystem::path GameStats::stats_path() const { return paths::resolve(settings_.stats_dir) / s_.stats_filename; }
 
 Snapshot GameStats::snapshot() const {
   std::lock_guard lk(m_);
