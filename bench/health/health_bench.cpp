@@ -22,6 +22,7 @@
 #include "platform/x11/x11_backend.h"
 #include "ratio_reporter.h"
 #include "screen/screen.h"
+#include "services/services.h"
 #include "sim/core/game.h"
 #include "sim/screens/ingame_view.h"
 #include "sim/screens/pictures.h"
@@ -69,12 +70,16 @@ void show_game_frame() {
   XCloseDisplay(dpy);
 }
 
+// The program's services over the x11 back end, with the screen module's window at kClient.
+std::unique_ptr<grindle::Services>& services() {
+  static std::unique_ptr<grindle::Services> s;
+  return s;
+}
 void install_x11() {
-  if (platform::has_backend() && std::string(platform::get().name()) == "x11") return;
-  platform::install(platform::x11::make_backend(server().display()));
+  if (services()) return;
   show_game_frame();
-  screen::reset_for_tests();
-  screen::configure(screen::Settings{});
+  services() = std::make_unique<grindle::Services>(grindle::ServicesOptions{
+      .backend = platform::x11::make_backend(server().display()), .screen_settings = screen::Settings{}});
   screen::set_window_position(kClient.x, kClient.y);
 }
 
