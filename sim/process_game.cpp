@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "utils/text.h"
+
 namespace grindle::sim {
 namespace {
 
@@ -11,7 +13,7 @@ std::string normalised_dir(const std::string& path) {
     if (c == '\\') c = '/';
   }
   while (p.size() > 1 && p.back() == '/') p.pop_back();
-  return lower(p);
+  return text::to_lower(p);
 }
 
 std::string dir_of(const std::string& executable) {

@@ -20,6 +20,7 @@
 #include "platform/x11/x11_backend.h"
 #include "ratio_reporter.h"
 #include "screen/screen.h"
+#include "services/services.h"
 #include "sim/core/game.h"
 #include "xserver.h"
 
@@ -37,12 +38,21 @@ grindle::testing_x11::XServer& server() {
   return s;
 }
 
+// The program's services of the moment: over the x11 back end or over the simulated desktop.
+std::unique_ptr<grindle::Services>& services() {
+  static std::unique_ptr<grindle::Services> s;
+  return s;
+}
+void use_backend(std::unique_ptr<platform::Backend> backend) {
+  services().reset();  // the previous back end and its screen go first
+  services() = std::make_unique<grindle::Services>(
+      grindle::ServicesOptions{.backend = std::move(backend), .screen_settings = screen::Settings{}});
+}
+
 // The x11 back end as the program's back end, with the screen module's window at kClient.
 platform::Backend& install_x11() {
   if (!platform::has_backend() || std::string(platform::get().name()) != "x11") {
-    platform::install(platform::x11::make_backend(server().display()));
-    screen::reset_for_tests();
-    screen::configure(screen::Settings{});
+    use_backend(platform::x11::make_backend(server().display()));
     screen::set_window_position(kClient.x, kClient.y);
   }
   return platform::get();
@@ -181,9 +191,7 @@ struct SimDesktop {
     install();
   }
   void install() {
-    platform::install(platform::simbackend::make_backend(desktop));
-    screen::reset_for_tests();
-    screen::configure(screen::Settings{});
+    use_backend(platform::simbackend::make_backend(desktop));
     screen::detect_window_once();
   }
 };
@@ -231,6 +239,6 @@ int main(int argc, char** argv) {
   reporter.ratio("health pass, whole frame", "BM_Screen_HealthPassOnFrame", "BM_Bare_HealthPass");
   reporter.ratio("simulated game: capture into a frame", "BM_Sim_ScreenCapture", "BM_Sim_Capture");
   benchmark::Shutdown();
-  platform::install(nullptr);  // while the X server still runs
+  services().reset();  // while the X server still runs
   return 0;
 }

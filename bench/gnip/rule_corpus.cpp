@@ -11,7 +11,7 @@ std::vector<std::string> real_world_rules(size_t count) {
   std::mt19937 rng(2024);
   auto pick = [&](const std::vector<std::string>& v) { return v[rng() % v.size()]; };
   std::vector<std::string> bases, uniques;
-  for (const auto* t : {&item_data::ITEM_ARMOR(), &item_data::ITEM_WEAPONS()})
+  for (const auto* t : {&item_data::item_armor(), &item_data::item_weapons()})
     for (const auto& [k, r] : *t) bases.push_back(k);
   for (const auto& e : UniqueAndSetData())
     for (const auto& u : e.uniques) uniques.push_back(u);
@@ -68,7 +68,7 @@ std::vector<std::string> real_world_items(size_t count) {
   std::mt19937 rng(2025);
   auto pick = [&](const std::vector<std::string>& v) { return v[rng() % v.size()]; };
   std::vector<std::string> bases, uniques;
-  for (const auto* t : {&item_data::ITEM_ARMOR(), &item_data::ITEM_WEAPONS()})
+  for (const auto* t : {&item_data::item_armor(), &item_data::item_weapons()})
     for (const auto& [k, r] : *t) bases.push_back(k);
   for (const auto& e : UniqueAndSetData())
     for (const auto& u : e.uniques) uniques.push_back(u);

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <tesseract/baseapi.h>
@@ -17,6 +18,7 @@
 #include "ocr/ocr_engine.h"
 #include "ocr_text_images.h"
 #include "ratio_reporter.h"
+#include "utils/paths.h"
 
 namespace {
 
@@ -90,7 +92,9 @@ BENCHMARK(BM_Tooltip_Tesseract)->Unit(benchmark::kMillisecond)->Repetitions(3);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::filesystem::exists(kConfigFile)) std::filesystem::current_path(GRINDLE_SOURCE_DIR);
+  // The OCR files below the source folder unless the working folder has its own.
+  std::optional<grindle::paths::BaseFolder> base;
+  if (!std::filesystem::exists(kConfigFile)) base.emplace(GRINDLE_SOURCE_DIR);
   benchmark::Initialize(&argc, argv);
   grindle::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

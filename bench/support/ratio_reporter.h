@@ -42,13 +42,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
   // One line: what / bare = ratio, and whether it meets `goal` (no goal: 0). A ratio below 0.97
   // cannot be true of a path that makes the bare calls itself: the run was disturbed, or the
   // baseline does more than the path does.
-  void ratio(const std::string& label, const std::string& what, const std::string& bare, double goal = 0) const {
+  // `floor`: the second figure is the bare calls the first one makes (false: another way to do it).
+  void ratio(const std::string& label, const std::string& what, const std::string& bare, double goal = 0,
+             bool floor = true) const {
     const auto a = figure(what), b = figure(bare);
     if (!a || !b || b->ns <= 0) return;
     const double r = a->ns / b->ns;
     std::string verdict;
     if (goal > 0) verdict = r <= goal ? "goal <= " + format(goal) + " met" : "goal <= " + format(goal) + " MISSED";
-    if (r < 0.97) verdict += std::string(verdict.empty() ? "" : "; ") + "below 1: disturbed run or a baseline doing more";
+    if (floor && r < 0.97) verdict += std::string(verdict.empty() ? "" : "; ") + "below 1: disturbed run or a baseline doing more";
     std::printf("  %-44s %8.3f  (%s %s, %s %s; %lld + %lld iterations)%s%s\n", label.c_str(), r, what.c_str(),
                 duration(a->ns).c_str(), bare.c_str(), duration(b->ns).c_str(), a->iterations, b->iterations,
                 verdict.empty() ? "" : "  ", verdict.c_str());

@@ -1,7 +1,8 @@
 // Template searches against OpenCV's matchTemplate + minMaxLoc on the same pixels: a search on an
 // image (which converts its region to grey itself), on a captured frame whose grey picture is made
 // already (what every search after the first on a capture costs), search_all against one match of
-// its region, a few screen-object checks and the whole catalogue on one frame. Runs in the forged
+// its region, a few screen-object checks, whole-screen colour searches with and without a grey look
+// first, and the whole catalogue on one frame. Runs in the forged
 // working folder of the build; prints each figure as a ratio to its bare call at the end.
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,7 @@
 #include "sim/forge/layout.h"
 #include "sim/screens/ingame_view.h"
 #include "sim/screens/pictures.h"
+#include "services/services.h"
 #include "utils/logger.h"
 
 namespace tf = grindle::template_finder;
@@ -105,6 +107,26 @@ void BM_Search_FullFrame(benchmark::State& s) { search_image(s, kFull); }
 void BM_SearchFrame_FullFrame(benchmark::State& s) { search_frame(s, kFull); }
 void BM_Raw_RegionColour(benchmark::State& s) { raw(s, kRegionColour); }
 void BM_Search_RegionColour(benchmark::State& s) { search_image(s, kRegionColour); }
+
+// A colour search of the whole screen (Key, ServerError): on an image it matches in colour; on a
+// captured frame it looks at the frame's grey picture first and matches in colour only when a
+// template comes close there. The key is on the frame, the server-error dialog is not.
+void whole_screen_colour(benchmark::State& state, const ui::ScreenObject& o, bool on_frame) {
+  const tf::SearchParams p = ui::search_params(o);
+  bool found = false;
+  for (auto _ : state) {
+    const tf::TemplateMatch m = on_frame ? tf::search(o.as_ref(), cached_frame(), p) : tf::search(o.as_ref(), frame(), p);
+    found = m.valid;
+    benchmark::DoNotOptimize(m.score);
+  }
+  state.counters["found"] = found ? 1 : 0;
+}
+void BM_SearchColour_KeyShown(benchmark::State& s) { whole_screen_colour(s, ui::ScreenObjects::Key, false); }
+void BM_SearchColourFrame_KeyShown(benchmark::State& s) { whole_screen_colour(s, ui::ScreenObjects::Key, true); }
+void BM_SearchColour_ErrorAbsent(benchmark::State& s) { whole_screen_colour(s, ui::ScreenObjects::ServerError, false); }
+void BM_SearchColourFrame_ErrorAbsent(benchmark::State& s) {
+  whole_screen_colour(s, ui::ScreenObjects::ServerError, true);
+}
 
 // search_all: every inventory cell of one row is found (10 matches), against one match of the row.
 const cv::Rect kRow(860, 405, 356, 45);
@@ -194,14 +216,19 @@ BENCHMARK(BM_SearchAllFrame_InventoryRow)->Unit(benchmark::kMicrosecond)->Repeti
 BENCHMARK(BM_SearchAll_InventoryRow)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_Raw_FourObjectChecks)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_FourObjectChecks)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_SearchColour_KeyShown)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_SearchColourFrame_KeyShown)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_SearchColour_ErrorAbsent)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_SearchColourFrame_ErrorAbsent)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_ListVisibleObjects)->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(1.0);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
-  // Work in the forged folder: the template store and the HUD pictures read assets/ from here.
-  fs::current_path(GRINDLE_FORGE_DIR);
+  // The forged folder is the base folder: the template store and the HUD pictures read assets/
+  // below it.
+  grindle::Services services({.base_folder = GRINDLE_FORGE_DIR});
   grindle::config::Config::set_config_dir((fs::path(GRINDLE_FORGE_DIR) / "config").string());
   grindle::logger::init(grindle::logger::Level::warning);
   benchmark::Initialize(&argc, argv);
@@ -217,6 +244,9 @@ int main(int argc, char** argv) {
   reporter.ratio("search_all, 10 hits, captured frame", "BM_SearchAllFrame_InventoryRow", "BM_Raw_InventoryRow", 1.2);
   reporter.ratio("search_all, 10 hits, image", "BM_SearchAll_InventoryRow", "BM_Raw_InventoryRow");
   reporter.ratio("four screen-object checks, captured frame", "BM_FourObjectChecks", "BM_Raw_FourObjectChecks");
+  std::printf("\nwhole-screen colour search, grey look first on a frame against colour only on an image:\n");
+  reporter.ratio("key shown", "BM_SearchColourFrame_KeyShown", "BM_SearchColour_KeyShown", 0, false);
+  reporter.ratio("server error absent", "BM_SearchColourFrame_ErrorAbsent", "BM_SearchColour_ErrorAbsent", 0, false);
   benchmark::Shutdown();
   return 0;
 }

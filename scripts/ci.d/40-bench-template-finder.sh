@@ -12,4 +12,4 @@ if [ ! -x "$BENCH" ]; then
   exit 1
 fi
 timeout 300 "$BENCH" --benchmark_min_time=0.1 --benchmark_enable_random_interleaving=true \
-  --benchmark_filter='BM_(Raw|Search|SearchFrame|SearchAll|SearchAllFrame)_|BM_FourObjectChecks'
+  --benchmark_filter='BM_(Raw|Search|SearchFrame|SearchAll|SearchAllFrame|SearchColour|SearchColourFrame)_|BM_FourObjectChecks'

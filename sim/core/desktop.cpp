@@ -9,16 +9,11 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "utils/logger.h"
 #include "platform/keys.h"
+#include "utils/logger.h"
+#include "utils/text.h"
 
 namespace grindle::sim {
-
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 namespace {
 bool contains(const platform::Rect& r, platform::Point p) {
@@ -130,13 +125,13 @@ std::vector<platform::ProcessInfo> Desktop::processes() const {
 
 bool Desktop::process_exists(const std::string& image_name) const {
   std::lock_guard lk(m_);
-  const std::string want = lower(image_name);
-  return std::any_of(processes_.begin(), processes_.end(), [&](const SimProcess& p) { return lower(p.image_name) == want; });
+  const std::string want = text::to_lower(image_name);
+  return std::any_of(processes_.begin(), processes_.end(), [&](const SimProcess& p) { return text::to_lower(p.image_name) == want; });
 }
 
 int Desktop::terminate(const std::string& image_name) {
-  const std::string want = lower(image_name);
-  return terminate_if([&](const SimProcess& p) { return lower(p.image_name) == want; });
+  const std::string want = text::to_lower(image_name);
+  return terminate_if([&](const SimProcess& p) { return text::to_lower(p.image_name) == want; });
 }
 
 bool Desktop::terminate_pid(std::uint32_t pid) {
@@ -175,7 +170,7 @@ void Desktop::remove_process(std::uint32_t pid) {
 
 void Desktop::register_program(const std::string& image_name, Launcher launcher) {
   std::lock_guard lk(m_);
-  programs_[lower(image_name)] = std::move(launcher);
+  programs_[text::to_lower(image_name)] = std::move(launcher);
 }
 
 bool Desktop::start(const std::string& executable, const std::vector<std::string>& arguments,
@@ -185,7 +180,7 @@ bool Desktop::start(const std::string& executable, const std::vector<std::string
   {
     std::lock_guard lk(m_);
     starts_.push_back(rec);
-    auto it = programs_.find(lower(base_name(executable)));
+    auto it = programs_.find(text::to_lower(base_name(executable)));
     if (it == programs_.end()) return false;
     launcher = it->second;
   }

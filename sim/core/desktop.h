@@ -183,7 +183,4 @@ class Desktop {
   std::unique_ptr<threads::CancellableThread> hk_thread_;
 };
 
-// Lower-cases ASCII.
-std::string lower(std::string s);
-
 }  // namespace grindle::sim

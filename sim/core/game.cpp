@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/keys.h"
 #include "utils/clock.h"
@@ -171,7 +172,7 @@ RunningGame start_game(Desktop& desktop, GameOptions options, platform::Point cl
 }
 
 void register_game_program(Desktop& desktop, GameOptions options, platform::Point client_origin) {
-  desktop.register_program("D2R.exe", [options, client_origin](Desktop& d, const StartRecord&) {
+  desktop.register_program("D2R.exe", [options = std::move(options), client_origin](Desktop& d, const StartRecord&) {
     if (!d.process_exists("D2R.exe")) start_game(d, options, client_origin);
     return true;
   });

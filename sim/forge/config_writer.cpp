@@ -12,20 +12,11 @@
 #include <fmt/format.h>
 
 #include "sim/forge/layout.h"
+#include "utils/text.h"
 
 namespace grindle::forge {
 
 namespace {
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(" \t\r");
-  if (b == std::string::npos) return {};
-  const auto e = s.find_last_not_of(" \t\r");
-  return s.substr(b, e - b + 1);
-}
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 std::string roi_text(const cv::Rect& r) { return fmt::format("{}, {}, {}, {}", r.x, r.y, r.width, r.height); }
 }  // namespace
 
@@ -55,7 +46,7 @@ void write_config(const std::filesystem::path& source, const std::filesystem::pa
     for (const auto& [name, r] : rois) written.insert(name);
   };
   while (std::getline(in, line)) {
-    const std::string t = trim(line);
+    const std::string t = text::trim(line, " \t\r");
     if (!t.empty() && t.front() == '[') {
       if (in_roi) flush_missing();
       in_roi = t == "[ui_roi]";
@@ -66,7 +57,7 @@ void write_config(const std::filesystem::path& source, const std::filesystem::pa
     if (in_roi && !t.empty() && t.front() != '#' && t.front() != ';') {
       const auto eq = t.find_first_of("=:");
       if (eq != std::string::npos) {
-        const std::string key = lower(trim(t.substr(0, eq)));
+        const std::string key = text::to_lower(text::trim(t.substr(0, eq), " \t\r"));
         const auto it = rois.find(key);
         if (it != rois.end()) {
           lines.push_back(fmt::format("{} = {}", key, roi_text(it->second)));

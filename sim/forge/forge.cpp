@@ -9,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "sim/forge/layout.h"
+#include "utils/text.h"
 
 namespace grindle::forge {
 
@@ -29,14 +30,6 @@ bool valid_key(const std::string& key) {
   return !key.empty() && std::all_of(key.begin(), key.end(), [](unsigned char c) {
     return std::isupper(c) || std::isdigit(c) || c == '_';
   });
-}
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 }  // namespace
 
@@ -97,7 +90,7 @@ std::vector<std::string> write_assets(const std::filesystem::path& out, std::uin
   std::vector<std::string> keys;
   std::string list;
   for (const auto& [key, pic] : pictures) {
-    const fs::path file = assets / folder_name(pic.folder) / (lower(key) + ".png");
+    const fs::path file = assets / folder_name(pic.folder) / (text::to_lower(key) + ".png");
     if (!cv::imwrite(file.string(), pic.image)) throw std::runtime_error("forge: cannot write " + file.string());
     keys.push_back(key);
     list += key + " " + folder_name(pic.folder) + "\n";
@@ -146,10 +139,10 @@ std::map<std::string, cv::Mat> load_pictures(const std::filesystem::path& assets
     if (!fs::is_directory(dir, ec)) continue;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
       const std::string name = entry.path().filename().string();
-      if (name.size() < 4 || upper(name.substr(name.size() - 4)) != ".PNG") continue;
+      if (name.size() < 4 || text::to_upper(name.substr(name.size() - 4)) != ".PNG") continue;
       cv::Mat img = cv::imread(entry.path().string(), cv::IMREAD_UNCHANGED);
       if (img.empty()) throw std::runtime_error("cannot read picture " + entry.path().string());
-      out[upper(name.substr(0, name.size() - 4))] = img;
+      out[text::to_upper(name.substr(0, name.size() - 4))] = img;
     }
   }
   return out;

@@ -33,6 +33,11 @@ inline const cv::Rect kBottomBar{0, 640, 1280, 80};
 inline const cv::Point kLifeGlobe{70, 650};
 inline const cv::Point kManaGlobe{1210, 650};
 inline constexpr int kGlobeRadius = 66;
+// The bottom bar's experience bar (along its top edge), the left skill icon (the right one is the
+// TP_ACTIVE spot) and the chat's input line (shown while chat is open).
+inline const cv::Rect kXpBar{150, 641, 980, 5};
+inline const cv::Rect kLeftSkill{222, 668, 44, 44};
+inline const cv::Rect kChatInput{10, 600, 420, 26};
 // The left and right panels and the game menu.
 inline const cv::Rect kLeftPanel{30, 48, 500, 560};
 inline const cv::Rect kRightPanel{750, 48, 500, 560};

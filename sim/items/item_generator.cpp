@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "item_data/item_data.h"
+#include "utils/text.h"
 
 namespace grindle::sim::items {
 
@@ -55,11 +56,6 @@ namespace {
 
 std::string d2data_dir_value = GRINDLE_SIM_D2DATA_DIR;
 std::mutex d2data_mutex;
-
-std::string upper(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string key_word(const std::string& s) {
   std::string out;
@@ -158,8 +154,8 @@ struct ItemGenerator::Data {
 namespace {
 
 std::vector<std::string> type_words(const idata::ItemRecord& r) {
-  const auto& t = idata::GNIP_ITEM_TYPE_DATA();
-  auto it = t.find(r.DisplayName);
+  const auto& t = idata::gnip_item_type_data();
+  auto it = t.find(r.display_name);
   return it == t.end() ? std::vector<std::string>{} : it->second;
 }
 
@@ -174,7 +170,7 @@ bool is_armour_or_weapon(const idata::ItemRecord& r) {
 // True when the name holds another base name ending where this one starts, so a magic prefix
 // could run into it (the generator avoids such names so that the truth is unambiguous).
 bool prefix_joins_base(const std::set<std::string>& bases, const std::string& prefix, const std::string& base) {
-  const std::string joined = upper(prefix) + " " + base;
+  const std::string joined = text::to_upper(prefix) + " " + base;
   for (std::size_t i = 0; i < joined.size(); ++i) {
     if (i > 0 && joined[i - 1] != ' ') continue;
     const std::string tail = joined.substr(i);
@@ -200,14 +196,15 @@ const ItemGenerator::Data& ItemGenerator::data() const {
     auto keep_sorted = [](std::vector<const idata::ItemRecord*>& v) {
       std::sort(v.begin(), v.end(), [](auto* a, auto* b) { return a->key < b->key; });
     };
-    for (const auto* t : {&idata::ITEM_ARMOR(), &idata::ITEM_WEAPONS()})
+    for (const auto* t : {&idata::item_armor(), &idata::item_weapons()})
       for (const auto& [k, r] : *t) {
         out->by_key[k] = &r;
-        const std::string shown = upper(r.DisplayName);
-        if (is_armour_or_weapon(r) && out->base_names.count(shown) && shown.find(" OF ") == std::string::npos)
+        const std::string shown = text::to_upper(r.display_name);
+        if (is_armour_or_weapon(r) && out->base_names.count(shown) && shown.find(" OF ") == std::string::npos &&
+            shown.find("POTION") == std::string::npos)
           out->equipment.push_back(&r);
       }
-    for (const auto& [k, r] : idata::ITEM_MISC()) {
+    for (const auto& [k, r] : idata::item_misc()) {
       out->by_key[k] = &r;
       if (k == "ring" || k == "amulet" || k == "smallcharm" || k == "largecharm" || k == "grandcharm" || k == "jewel")
         out->jewellery.push_back(&r);
@@ -215,15 +212,15 @@ const ItemGenerator::Data& ItemGenerator::data() const {
     }
     for (const char* grade : {"chipped", "flawed", "", "flawless", "perfect"})
       for (const char* kind : {"ruby", "sapphire", "topaz", "emerald", "diamond", "amethyst", "skull"}) {
-        auto it = idata::ITEM_MISC().find(std::string(grade) + kind);
-        if (it != idata::ITEM_MISC().end()) out->gems.push_back(&it->second);
+        auto it = idata::item_misc().find(std::string(grade) + kind);
+        if (it != idata::item_misc().end()) out->gems.push_back(&it->second);
       }
     for (const char* p : {"minorhealingpotion", "lighthealingpotion", "healingpotion", "greaterhealingpotion",
                           "superhealingpotion", "minormanapotion", "lightmanapotion", "manapotion",
                           "greatermanapotion", "supermanapotion", "rejuvenationpotion", "fullrejuvenationpotion",
                           "staminapotion", "antidotepotion", "thawingpotion"}) {
-      auto it = idata::ITEM_MISC().find(p);
-      if (it != idata::ITEM_MISC().end()) out->potions.push_back(&it->second);
+      auto it = idata::item_misc().find(p);
+      if (it != idata::item_misc().end()) out->potions.push_back(&it->second);
     }
     keep_sorted(out->equipment);
     keep_sorted(out->jewellery);
@@ -231,7 +228,7 @@ const ItemGenerator::Data& ItemGenerator::data() const {
     // Unique and set items by the base that lists them.
     auto link = [&](const idata::ItemTable& records, bool unique) {
       std::map<std::string, const idata::ItemRecord*> by_norm;
-      for (const auto& [k, r] : records) by_norm[upper(k)] = &r;
+      for (const auto& [k, r] : records) by_norm[text::to_upper(k)] = &r;
       std::vector<const idata::ItemRecord*> bases = out->equipment;
       bases.insert(bases.end(), out->jewellery.begin(), out->jewellery.end());
       for (const auto* b : bases)
@@ -245,8 +242,8 @@ const ItemGenerator::Data& ItemGenerator::data() const {
           if (dest.emplace(it->second->key, b).second) (unique ? out->unique_keys : out->set_keys).push_back(it->second->key);
         }
     };
-    link(idata::ITEM_UNIQUE_ITEMS(), true);
-    link(idata::ITEM_SET_ITEMS(), false);
+    link(idata::item_unique_items(), true);
+    link(idata::item_set_items(), false);
     std::sort(out->unique_keys.begin(), out->unique_keys.end());
     std::sort(out->set_keys.begin(), out->set_keys.end());
     // Affix and rare names from the game's tables.
@@ -256,7 +253,7 @@ const ItemGenerator::Data& ItemGenerator::data() const {
       for (const auto& [k, v] : j.items()) {
         if (!v.is_object() || !v.contains(field) || !v[field].is_string()) continue;
         if (spawnable_only && !(v.contains("spawnable") && v["spawnable"] == 1)) continue;
-        std::string n = upper(v[field].get<std::string>());
+        std::string n = text::to_upper(v[field].get<std::string>());
         if (n.empty() || !seen.insert(n).second) continue;
         dest.push_back(n);
       }
@@ -267,7 +264,7 @@ const ItemGenerator::Data& ItemGenerator::data() const {
     names("raresuffix.json", "name", out->rare_suffixes, false);
     const auto low_quality = read_json(dir, "lowqualityitems.json");
     for (const auto& [k, v] : low_quality.items())
-      if (v.is_string()) out->low_quality.push_back(upper(v.get<std::string>()));
+      if (v.is_string()) out->low_quality.push_back(text::to_upper(v.get<std::string>()));
     const auto runes = read_json(dir, "runes.json");
     for (const auto& [k, v] : runes.items()) {
       if (!v.is_object() || !v.contains("complete") || v["complete"] != 1) continue;
@@ -278,7 +275,7 @@ const ItemGenerator::Data& ItemGenerator::data() const {
       out->runewords.emplace_back(named ? v["*Rune Name"].get<std::string>() : k, std::max(n, 1));
     }
     // Patterns.
-    const auto& patterns = idata::GNIP_ALIAS_STAT_PATTERNS();
+    const auto& patterns = idata::gnip_alias_stat_patterns();
     for (std::size_t i = 0; i < patterns.size(); ++i) {
       out->pattern_index.emplace(patterns[i].pattern, i);
       const auto& f = patterns[i].fields;
@@ -321,24 +318,24 @@ std::string write_line(const std::string& pattern, const std::vector<int>& numbe
     out += sign + std::to_string(v);
     pos = at + 4;
   }
-  return upper(out);
+  return text::to_upper(out);
 }
 
-bool is_weapon(const idata::ItemRecord& r) { return idata::ITEM_WEAPONS().count(r.key) > 0; }
+bool is_weapon(const idata::ItemRecord& r) { return idata::item_weapons().count(r.key) > 0; }
 bool is_jewellery(const idata::ItemRecord& r) {
   return r.key == "ring" || r.key == "amulet" || r.key == "smallcharm" || r.key == "largecharm" ||
          r.key == "grandcharm" || r.key == "jewel";
 }
 
 int max_sockets(const idata::ItemRecord& r) {
-  const auto& p = r.NTIPAliasStatProps;
+  const auto& p = r.ntip_alias_stat_props;
   if (p.contains("194") && p["194"].is_object() && p["194"].contains("max") && p["194"]["max"].is_number_integer())
     return std::max(0, p["194"]["max"].get<int>());
   return 0;
 }
 
 bool can_be_ethereal(const idata::ItemRecord& r) {
-  const auto& p = r.NTIPAliasStatProps;
+  const auto& p = r.ntip_alias_stat_props;
   return !is_jewellery(r) && (!p.contains("0x400000") || p["0x400000"] != false);
 }
 
@@ -430,7 +427,7 @@ Item ItemGenerator::make(Kind kind, const std::string& key) {
   };
   Item item;
   item.kind = kind;
-  item.base = upper(base.DisplayName);
+  item.base = text::to_upper(base.display_name);
   item.base_key = base.key;
   if (base.dimensions) item.size = {base.dimensions->first, base.dimensions->second};
   switch (kind) {
@@ -484,10 +481,10 @@ Item ItemGenerator::make(Kind kind, const std::string& key) {
       const Affix& a = affix_table()[pick(d.affixes)];
       const std::size_t pi = d.pattern_index.at(a.pattern);
       bool clash = false;
-      for (const auto& f : idata::GNIP_ALIAS_STAT_PATTERNS()[pi].fields)
+      for (const auto& f : idata::gnip_alias_stat_patterns()[pi].fields)
         for (const auto& k : f) clash = clash || used.count(k);
       if (clash) continue;
-      for (const auto& f : idata::GNIP_ALIAS_STAT_PATTERNS()[pi].fields)
+      for (const auto& f : idata::gnip_alias_stat_patterns()[pi].fields)
         for (const auto& k : f) used.insert(k);
       StatLine s;
       s.pattern = pi;
@@ -503,22 +500,22 @@ Item ItemGenerator::make(Kind kind, const std::string& key) {
 Item ItemGenerator::named(Kind kind, const std::string& record_key) {
   const Data& d = data();
   if (kind != Kind::unique && kind != Kind::set) throw std::invalid_argument("named() makes unique and set items");
-  const auto& records = kind == Kind::unique ? idata::ITEM_UNIQUE_ITEMS() : idata::ITEM_SET_ITEMS();
+  const auto& records = kind == Kind::unique ? idata::item_unique_items() : idata::item_set_items();
   const auto& bases = kind == Kind::unique ? d.unique_base : d.set_base;
   auto r = records.find(record_key);
   auto b = bases.find(record_key);
   if (r == records.end() || b == bases.end()) throw std::invalid_argument("no base for the item '" + record_key + "'");
   Item item;
   item.kind = kind;
-  item.base = upper(b->second->DisplayName);
+  item.base = text::to_upper(b->second->display_name);
   item.base_key = b->second->key;
-  item.record_name = r->second.DisplayName;
-  item.name = upper(r->second.DisplayName);
+  item.record_name = r->second.display_name;
+  item.name = text::to_upper(r->second.display_name);
   if (b->second->dimensions) item.size = {b->second->dimensions->first, b->second->dimensions->second};
   item.identified = std::uniform_real_distribution<double>(0, 1)(rng_) < identified_chance_;
   // The record's own numeric properties, where a pattern writes them.
   std::set<std::string> used;
-  for (const auto& [key, v] : r->second.NTIPAliasStatProps.items()) {
+  for (const auto& [key, v] : r->second.ntip_alias_stat_props.items()) {
     auto p = d.pattern_of_key.find(key);
     if (p == d.pattern_of_key.end() || used.count(key) || key == "194" || key == "72" || key == "73" || key == "31" ||
         key == "92")
@@ -539,7 +536,7 @@ Item ItemGenerator::named(Kind kind, const std::string& record_key) {
     StatLine s;
     s.pattern = p->second;
     s.numbers = {std::uniform_int_distribution<int>(std::max(lo, 1), std::max(hi, 1))(rng_)};
-    s.text = write_line(idata::GNIP_ALIAS_STAT_PATTERNS()[s.pattern].pattern, s.numbers);
+    s.text = write_line(idata::gnip_alias_stat_patterns()[s.pattern].pattern, s.numbers);
     item.stats.push_back(std::move(s));
     if (item.stats.size() >= 8) break;
   }
@@ -556,10 +553,10 @@ Item ItemGenerator::runeword(const std::string& name, const std::string& base_ke
     if (key_word(n) == key_word(name)) runes = count;
   Item item;
   item.kind = Kind::runeword;
-  item.base = upper(b->second->DisplayName);
+  item.base = text::to_upper(b->second->display_name);
   item.base_key = b->second->key;
   item.record_name = name;
-  item.name = upper(name);
+  item.name = text::to_upper(name);
   item.sockets = std::max(runes, 1);
   if (b->second->dimensions) item.size = {b->second->dimensions->first, b->second->dimensions->second};
   std::set<std::string> used;
@@ -568,10 +565,10 @@ Item ItemGenerator::runeword(const std::string& name, const std::string& base_ke
     const Affix& a = affix_table()[d.affixes[std::uniform_int_distribution<std::size_t>(0, d.affixes.size() - 1)(rng_)]];
     const std::size_t pi = d.pattern_index.at(a.pattern);
     bool clash = false;
-    for (const auto& f : idata::GNIP_ALIAS_STAT_PATTERNS()[pi].fields)
+    for (const auto& f : idata::gnip_alias_stat_patterns()[pi].fields)
       for (const auto& k : f) clash = clash || used.count(k);
     if (clash) continue;
-    for (const auto& f : idata::GNIP_ALIAS_STAT_PATTERNS()[pi].fields)
+    for (const auto& f : idata::gnip_alias_stat_patterns()[pi].fields)
       for (const auto& k : f) used.insert(k);
     StatLine s;
     s.pattern = pi;

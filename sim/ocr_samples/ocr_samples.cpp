@@ -12,14 +12,10 @@
 
 #include "item_data/item_data.h"
 #include "utils/misc.h"
+#include "utils/text.h"
 
 namespace grindle::sim::render {
 namespace {
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // Item text is printable ASCII; names with anything else (colour codes, accents) are left out.
 bool printable(const std::string& s) {
@@ -28,7 +24,7 @@ bool printable(const std::string& s) {
 }
 
 void add_unique(std::vector<std::string>& out, std::set<std::string>& seen, const std::string& s) {
-  const std::string u = upper(s);
+  const std::string u = text::to_upper(s);
   if (printable(u) && seen.insert(u).second) out.push_back(u);
 }
 
@@ -124,16 +120,16 @@ constexpr std::array<const char*, 2> kPriceLines{"SELL VALUE: {}", "COST: {}"};
 
 TextVocabulary::TextVocabulary(const std::string& d2data_dir) {
   std::set<std::string> seen;
-  for (const auto* table : {&item_data::ITEM_ARMOR(), &item_data::ITEM_WEAPONS()})
-    for (const auto& [k, r] : *table) add_unique(bases_, seen, r.DisplayName);
-  for (const auto& [k, r] : item_data::ITEM_MISC()) {
-    const std::string u = upper(r.DisplayName);
+  for (const auto* table : {&item_data::item_armor(), &item_data::item_weapons()})
+    for (const auto& [k, r] : *table) add_unique(bases_, seen, r.display_name);
+  for (const auto& [k, r] : item_data::item_misc()) {
+    const std::string u = text::to_upper(r.display_name);
     if (u.size() > 5 && u.compare(u.size() - 5, 5, " RUNE") == 0) add_unique(runes_, seen, u);
     else add_unique(misc_, seen, u);
   }
-  for (const auto& [k, r] : item_data::ITEM_UNIQUE_ITEMS()) add_unique(uniques_, seen, r.DisplayName);
-  for (const auto& [k, r] : item_data::ITEM_SET_ITEMS()) add_unique(sets_, seen, r.DisplayName);
-  for (const auto& p : item_data::GNIP_ALIAS_STAT_PATTERNS()) add_unique(patterns_, seen, p.pattern);
+  for (const auto& [k, r] : item_data::item_unique_items()) add_unique(uniques_, seen, r.display_name);
+  for (const auto& [k, r] : item_data::item_set_items()) add_unique(sets_, seen, r.display_name);
+  for (const auto& p : item_data::gnip_alias_stat_patterns()) add_unique(patterns_, seen, p.pattern);
   for (const char* f : kFixedLines) fixed_.emplace_back(f);
 
   auto names = [&](const char* file, const char* field, std::vector<std::string>& out) {

@@ -3,6 +3,7 @@
 
 #include "sim/core/game.h"
 #include "sim/forge/layout.h"
+#include "sim/screens/ingame_hud.h"
 #include "sim/screens/ingame_view.h"
 #include "sim/screens/screen_states.h"
 
@@ -23,20 +24,34 @@ class InGame : public Screen {
  public:
   void draw(cv::Mat& frame, const Game& game) const override {
     const InGameView* v = game.state().find<InGameView>();
-    draw_in_game(frame, v ? *v : InGameView{}, game.options().seed, cursor_of(game));
+    const InGameView& view = v ? *v : InGameView{};
+    draw_in_game(frame, view, game.options().seed, cursor_of(game));
+    for (const cv::Rect& area : text_areas(view, cursor_of(game))) game.keep_sharp(area);
   }
+
+  void update(Game& game, double dt) override { chat_update(game.state().get<InGameView>(), dt); }
 
   void on_input(Game& game, const InputEvent& e) override {
     InGameView& v = game.state().get<InGameView>();
+    if (!v.game_menu && !v.dead && chat_on_key(v, e, game.state().shift_held())) return;
+    if (e.kind == InputEvent::Kind::key_down && !v.game_menu && !v.dead) {
+      const auto bound = v.skill_keys.find(e.key);
+      if (bound != v.skill_keys.end()) {
+        v.right_skill = bound->second;
+        v.right_skill_charges.reset();
+        return;
+      }
+    }
     if (e.kind == InputEvent::Kind::key_down && e.key == "esc") {
       if (v.game_menu) {
         v.game_menu = false;
       } else if (v.dead) {
         v.dead = false;  // back in town, the corpse beside the character
         v.corpse = true;
-      } else if (v.left != LeftPanelKind::none || v.inventory_open) {
+      } else if (v.left != LeftPanelKind::none || v.inventory_open || v.skill_tree_open) {
         v.left = LeftPanelKind::none;
         v.inventory_open = false;
+        v.skill_tree_open = false;
       } else {
         v.game_menu = true;
       }
@@ -58,8 +73,16 @@ class InGame : public Screen {
       }
       if (v.left != LeftPanelKind::none && forge::layout::spot("CLOSE_PANEL").rect.contains(c)) {
         v.left = LeftPanelKind::none;
-      } else if (v.inventory_open && forge::layout::spot("CLOSE_PANEL_2").rect.contains(c)) {
+      } else if ((v.inventory_open || v.skill_tree_open) && forge::layout::spot("CLOSE_PANEL_2").rect.contains(c)) {
         v.inventory_open = false;
+        v.skill_tree_open = false;
+      } else if (v.quest_skill_button && forge::layout::spot("QUEST_SKILL_BTN").rect.contains(c)) {
+        v.quest_skill_button = false;  // the new-skill button opens the skill tree and goes away
+        v.skill_tree_open = true;
+        v.inventory_open = false;
+      } else if (v.corpse && forge::layout::spot("CORPSE_SORC").rect.contains(c)) {
+        v.corpse = false;  // the items go back on the character
+        v.corpses_picked_up += 1;
       }
     }
   }

@@ -12,6 +12,7 @@
 #include "sim/forge/keys_common.h"
 #include "sim/forge/layout.h"
 #include "sim/forge/paint.h"
+#include "sim/screens/ingame_hud.h"
 #include "sim/screens/pictures.h"
 
 namespace grindle::sim {
@@ -88,24 +89,13 @@ void draw_hud(cv::Mat& frame, const InGameView& v, std::uint64_t seed) {
   cached("bar", seed, make_bar).copyTo(frame(L::kBottomBar));
   draw_globe(frame, L::kLifeGlobe, v.life, cv::Scalar(30, 30, 190));
   draw_globe(frame, L::kManaGlobe, v.mana, cv::Scalar(190, 60, 30));
-  // experience bar along the top edge of the bar
-  cv::line(frame, {150, 642}, {150 + 400, 642}, cv::Scalar(60, 170, 210), 2);
-  // left skill icon and the right skill slot
-  Painter& p = painter(seed, "sim:left_skill");
-  kit::icon(p, {44, 44}, 5).copyTo(frame(cv::Rect(150, 664, 44, 44)));
-  if (!v.right_skill.empty()) pictures::draw_spot(frame, "TP_ACTIVE", v.right_skill);
+  draw_skill_slots(frame, v, seed);
   pictures::draw_spot(frame, "GAMEBAR_ANCHOR");
   if (v.belt_expandable) pictures::draw_spot(frame, "BELT_EXPANDABLE");
   pictures::draw_spot(frame, "CHAT_ICON");
   if (v.quest_skill_button) pictures::draw_spot(frame, "QUEST_SKILL_BTN");
-  for (int i = 0; i < 4; ++i) {
-    cv::rectangle(frame, cv::Rect(770 + i * 34, 664, 30, 30), cv::Scalar(70, 80, 90), 1);
-  }
   if (v.merc_alive && v.left == LeftPanelKind::none) {  // a left panel covers the portrait
-    pictures::draw_spot(frame, "MERC_A2", v.merc_key);
-    const cv::Rect r = L::spot("MERC_A2").rect;
-    const int len = static_cast<int>(r.width * std::clamp(v.merc_life, 0.0, 1.0));
-    cv::line(frame, {r.x, r.y + r.height + 2}, {r.x + std::max(0, len - 1), r.y + r.height + 2}, cv::Scalar(40, 200, 40), 1);
+    pictures::draw_spot(frame, "MERC_A2", v.merc_key);  // its life bar: sim/screens/vitals
   }
   if (v.repair_warning) pictures::draw_spot(frame, "REPAIR_NEEDED");
 }
@@ -213,8 +203,11 @@ void draw_in_game(cv::Mat& frame, const InGameView& v, std::uint64_t seed, cv::P
   if (v.corpse) pictures::draw_spot(frame, "CORPSE_SORC", v.corpse_key);
   draw_hud(frame, v, seed);
   if (v.left != LeftPanelKind::none) draw_left_panel(frame, v, seed);
+  if (v.skill_tree_open) draw_skill_tree(frame, seed);
   if (v.inventory_open) draw_right_panel(frame, v, seed);
   for (const auto& s : v.extras) pictures::draw_spot(frame, s);
+  draw_chat(frame, v, seed);
+  draw_experience_bar(frame, v, seed, cursor);
   if (v.dead) {
     pictures::draw_spot(frame, "YOU_HAVE_DIED");
     Painter& p = painter(seed, "sim:death");

@@ -6,6 +6,7 @@
 
 #include "sim/forge/forge.h"
 #include "sim/forge/layout.h"
+#include "utils/paths.h"
 
 namespace grindle::sim::pictures {
 
@@ -22,7 +23,7 @@ Cache& cache() {
 }
 std::map<std::string, cv::Mat>& loaded_locked(Cache& c) {
   if (!c.loaded) {
-    c.pics = forge::load_pictures(c.dir);
+    c.pics = forge::load_pictures(paths::resolve(c.dir));
     c.loaded = true;
   }
   return c.pics;

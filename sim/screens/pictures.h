@@ -8,7 +8,7 @@
 
 namespace grindle::sim::pictures {
 
-// The folder holding templates/, npc/, ... (default "assets", relative to the working directory).
+// The folder holding templates/, npc/, ... (default "assets"; a relative folder is below the base folder).
 void set_assets_dir(const std::filesystem::path& dir);
 std::filesystem::path assets_dir();
 

@@ -5,12 +5,17 @@
 #include "input/custom_mouse.h"
 #include "platform/sim/sim_backend.h"
 #include "screen/screen.h"
+#include "utils/paths.h"
 #include "utils/random.h"
 
 namespace grindle::sim::testing {
 
 Session::Session(SessionOptions options) : options_(std::move(options)) {
-  if (options_.virtual_clock) clock_ = std::make_unique<clock::VirtualSession>();
+  ServicesOptions so;
+  so.base_folder = options_.base_folder.empty() ? paths::base_folder() : options_.base_folder;
+  so.screen_settings = screen::Settings{};  // the game's defaults, without reading config/
+  so.virtual_clock = options_.virtual_clock;
+  services_ = std::make_unique<Services>(std::move(so));
   random::set_seed(options_.seed);
   desktop_ = std::make_shared<Desktop>(options_.desktop);
   desktop_->record_frames(options_.record_frames);
@@ -20,22 +25,18 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
   go.start_screen = options_.screen;
   register_game_program(*desktop_, go, options_.window_origin);
   if (options_.start_game) running_ = sim::start_game(*desktop_, go, options_.window_origin);
-  had_previous_ = platform::has_backend();
-  previous_ = platform::install(platform::simbackend::make_backend(desktop_));
-  screen::reset_for_tests();
-  screen::configure(screen::Settings{});  // the game's defaults, without reading config/
-  if (options_.detect_window && options_.start_game) screen::detect_window_once();
+  services_->set_backend(platform::simbackend::make_backend(desktop_));
+  if (options_.detect_window && options_.start_game) services_->screen().detect_window_once();
   if (!options_.click_guard) custom_mouse::set_click_guard(std::nullopt);
 }
 
 Session::~Session() {
   custom_mouse::set_click_guard(custom_mouse::inventory_click_guard());
-  screen::reset_for_tests();
-  std::unique_ptr<platform::Backend> ours = platform::install(std::move(previous_));
-  ours.reset();
+  // The services end window detection, then drop the back end (and with it the desktop it
+  // shows); the clock's virtual session goes last.
   running_ = RunningGame{};
   desktop_.reset();
-  clock_.reset();
+  services_.reset();
 }
 
 bool Session::has_game() const {

@@ -6,17 +6,20 @@
 //   EXPECT_EQ(s.game().screen_name(), "in_game");
 //   EXPECT_TRUE(s.saw_key_down("esc"));
 //
-// A Session turns on the clock's virtual mode (unless told not to), installs the `sim` back end
-// over a fresh desktop with the game running, seeds the program's random numbers, resets the
-// screen module and (by default) lets it find the game window once, so conversions to the
-// monitor frame work at once. The destructor restores the previous back end.
+// A Session is the test's own Services: the clock's virtual mode (unless told not to), the `sim`
+// back end over a fresh desktop with the game running, a fresh screen (by default it finds the
+// game window once, so conversions to the monitor frame work at once) and the template store of
+// the base folder. It also seeds the program's random numbers. The destructor puts back whatever
+// was in use before.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "services/services.h"
 #include "sim/core/desktop.h"
 #include "sim/core/game.h"
 #include "utils/clock.h"
@@ -31,6 +34,7 @@ struct SessionOptions {
   platform::Point window_origin{320, 180};          // client area of the game window
   bool start_game = true;                           // false: the desktop has no game yet
   bool virtual_clock = true;
+  std::filesystem::path base_folder;               // empty: the base folder in use now
   bool detect_window = true;                        // run one window detection at the start
   // The program's left-click guard (needs config/ and the INVENTORY_GOLD_BTN template); off by
   // default so tests without a configuration can click anywhere.
@@ -47,6 +51,8 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
+  Services& services() { return *services_; }
+  platform::Backend& backend() { return services_->backend(); }
   Desktop& desktop() { return *desktop_; }
   std::shared_ptr<Desktop> desktop_ptr() { return desktop_; }
   // The running game (throws std::logic_error when none runs).
@@ -80,11 +86,9 @@ class Session {
 
  private:
   SessionOptions options_;
-  std::unique_ptr<clock::VirtualSession> clock_;
+  std::unique_ptr<Services> services_;
   std::shared_ptr<Desktop> desktop_;
   RunningGame running_;
-  std::unique_ptr<platform::Backend> previous_;
-  bool had_previous_ = false;
 };
 
 }  // namespace grindle::sim::testing

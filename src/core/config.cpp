@@ -17,6 +17,7 @@
 
 #include "core/config_convert.h"
 #include "core/ini.h"
+#include "utils/paths.h"
 #include "utils/logger.h"
 
 namespace grindle::config {
@@ -484,9 +485,9 @@ class Loader {
 // another folder than the one holding config/, which the message says in plain words.
 void require_file(const std::string& dir, const std::string& path) {
   std::error_code ec;
-  if (fs::is_regular_file(path, ec)) return;
-  const fs::path folder = fs::absolute(dir, ec);
-  if (!fs::is_directory(dir, ec)) {
+  if (fs::is_regular_file(paths::resolve(path), ec)) return;
+  const fs::path folder = paths::resolve(dir);
+  if (!fs::is_directory(folder, ec)) {
     fatal(fmt::format("The configuration folder {} does not exist (looked for {}): start Grindle from the folder "
                       "that holds config/ (its configuration files are read relative to the working folder)",
                       dir, folder.generic_string()));
@@ -504,7 +505,7 @@ std::shared_ptr<Sources> read_sources(const std::string& dir) {
       src->files[slot].path = path;
       if (!custom_ini_flag().load()) continue;
       std::error_code ec;
-      if (!fs::exists(path, ec)) continue;
+      if (!fs::exists(paths::resolve(path), ec)) continue;
     } else {
       require_file(dir, path);
     }
@@ -532,7 +533,7 @@ std::shared_ptr<Sources> read_sources(const std::string& dir) {
 
 std::vector<Account> read_accounts(const std::string& dir) {
   std::vector<Account> accounts;
-  std::ifstream in(fs::path(dir) / "accounts.ini", std::ios::binary);
+  std::ifstream in(paths::resolve(fs::path(dir) / "accounts.ini"), std::ios::binary);
   if (!in) return accounts;
   std::string line;
   while (std::getline(in, line)) {
@@ -837,12 +838,12 @@ Config& Config::get() {
 
 std::shared_ptr<const Snapshot> Config::snapshot() const { return impl_->snapshot.load(); }
 
-std::string Config::_select_val(const std::string& section, const std::string& key) const {
+std::string Config::select_val(const std::string& section, const std::string& key) const {
   const auto src = impl_->sources.load();
   return select_or_fatal(*src, section, key, nullptr);
 }
 
-std::optional<std::string> Config::_select_optional(const std::string& section, const std::string& key) const {
+std::optional<std::string> Config::select_optional(const std::string& section, const std::string& key) const {
   const auto src = impl_->sources.load();
   auto found = lookup(*src, section, key);
   if (!found) return std::nullopt;
@@ -856,9 +857,9 @@ std::optional<Config::Written> Config::written_value(const std::string& section,
   return Written{found->written, found->file ? found->file->path : std::string()};
 }
 
-std::string Config::_select_optional(const std::string& section, const std::string& key,
+std::string Config::select_optional(const std::string& section, const std::string& key,
                                      const std::string& fallback) const {
-  return _select_optional(section, key).value_or(fallback);
+  return select_optional(section, key).value_or(fallback);
 }
 
 void Config::load_data() {
@@ -931,7 +932,7 @@ bool Config::update_custom_ini_file(const Account& account) {
                               config_dir()));
     return false;
   }
-  const fs::path dir = config_dir();
+  const fs::path dir = paths::resolve(config_dir());
   const fs::path target = dir / "custom.ini";
   const fs::path source = dir / account.ini_file;
   std::error_code ec;
@@ -939,7 +940,7 @@ bool Config::update_custom_ini_file(const Account& account) {
   // user the custom.ini in place.
   if (!fs::is_regular_file(source, ec)) {
     logger::error(fmt::format("The ini_file of an account names no file in {}/ (custom.ini is left as it is)",
-                              dir.generic_string()));
+                              fs::path(config_dir()).generic_string()));
     return false;
   }
   // The account names custom.ini itself (in any spelling the file system treats as the same

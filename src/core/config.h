@@ -109,9 +109,9 @@ class Config {
 
   // Resolves one setting through the file chain, with [variables] applied. A missing key throws
   // ConfigError("Key '{key}' not found in section '{section}' of {file}").
-  std::string _select_val(const std::string& section, const std::string& key) const;
-  std::optional<std::string> _select_optional(const std::string& section, const std::string& key) const;
-  std::string _select_optional(const std::string& section, const std::string& key, const std::string& fallback) const;
+  std::string select_val(const std::string& section, const std::string& key) const;
+  std::optional<std::string> select_optional(const std::string& section, const std::string& key) const;
+  std::string select_optional(const std::string& section, const std::string& key, const std::string& fallback) const;
   // The text of a setting as written in its file (no references or variables filled in), for
   // messages: a reference may name a secret. No value when the chain has no such key.
   struct Written {
@@ -142,7 +142,7 @@ class Config {
   std::string launch_options_with_account() const;  // the account template after update_launch_options
   std::string launch_options_without_account() const;  // as read from the file, <name> filled in
 
-  // The folder holding the INI files (default "config", relative to the working directory).
+  // The folder holding the INI files (default "config"; a relative folder is below the base folder).
   static void set_config_dir(const std::string& dir);
   static std::string config_dir();
   // Whether custom.ini is read (default yes). The entry point switches it off when the environment

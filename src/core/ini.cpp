@@ -10,6 +10,8 @@
 #include <sstream>
 #include <utility>
 
+#include "utils/paths.h"
+
 namespace grindle::config::ini {
 namespace {
 
@@ -85,19 +87,6 @@ void interpolate_into(const File& file, const Section& section, const std::strin
 }
 
 }  // namespace
-
-std::string to_lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-std::string trim(const std::string& text) {
-  std::size_t b = 0, e = text.size();
-  while (b < e && is_blank(text[b])) ++b;
-  while (e > b && is_blank(text[e - 1])) --e;
-  return text.substr(b, e - b);
-}
 
 const Entry* Section::find(const std::string& key) const {
   const std::string k = to_lower(key);
@@ -229,7 +218,7 @@ File parse(const std::string& text, const std::string& path) {
 }
 
 File read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(paths::resolve(path), std::ios::binary);  // `path` as given stays the name in messages
   if (!in) {
     File empty;
     empty.path = path;

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "utils/text.h"
+
 namespace grindle::config::ini {
 
 class Error : public std::runtime_error {
@@ -73,7 +75,8 @@ File read_file(const std::string& path);
 // Percent interpolation of `raw`, the value of `key`, against the other keys of `section`.
 std::string interpolate(const File& file, const Section& section, const std::string& key, const std::string& raw);
 
-std::string to_lower(std::string text);
-std::string trim(const std::string& text);
+// The configuration code's names for the shared text helpers.
+using text::to_lower;
+using text::trim;
 
 }  // namespace grindle::config::ini

@@ -20,7 +20,6 @@ namespace grindle::process {
 namespace {
 
 std::mutex g_mutex;
-GameUi g_ui;
 std::function<void(int)> g_exit;
 
 void platform_send_key(const std::string& key) {
@@ -40,16 +39,6 @@ const F& need(const F& f, const char* what) {
 }
 
 }  // namespace
-
-void set_game_ui(GameUi ui) {
-  std::lock_guard lk(g_mutex);
-  g_ui = std::move(ui);
-}
-
-GameUi game_ui() {
-  std::lock_guard lk(g_mutex);
-  return with_defaults(g_ui);
-}
 
 bool process_exists(const std::string& process_name) { return platform::get().processes().exists(process_name); }
 
@@ -122,7 +111,7 @@ void set_exit_function(std::function<void(int)> exit_function) {
 void safe_exit(int error_code) {
   // Ending the program must not fail because the game cannot be reached.
   try {
-    if (platform::has_backend()) kill_game();
+    if (platform::has_backend()) static_cast<void>(kill_game());  // ending goes on either way
   } catch (const std::exception& e) {
     logger::error(fmt::format("safe_exit: could not end the game: {}", e.what()));
   }
@@ -134,10 +123,6 @@ void safe_exit(int error_code) {
   if (exit_function) exit_function(error_code);
   std::fflush(nullptr);
   std::_Exit(error_code);
-}
-
-bool restart_game(const std::string& d2r_path, const std::string& launch_options) {
-  return restart_game(d2r_path, launch_options, game_ui());
 }
 
 bool restart_game(const std::string& d2r_path, const std::string& launch_options, const GameUi& given,

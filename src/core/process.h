@@ -33,14 +33,12 @@ struct GameUi {
   std::function<bool()> main_menu_visible;   // a fresh capture shows the main menu
   std::function<void(const std::string&)> send_key;  // taps a key (a cancellation point)
 };
-// The program's GameUi (screen and menu modules); members left empty keep their defaults
-// (send_key: the platform keyboard). restart_game fails with std::logic_error while a needed
-// member has no implementation.
-void set_game_ui(GameUi ui);
-GameUi game_ui();
+// The program's GameUi comes from the screen and menu modules (entry's program_game_ui(), held by
+// the program's Services); members left empty keep their defaults (send_key: the platform
+// keyboard). restart_game fails with std::logic_error while a needed member has no implementation.
 
 // Whether a process with that image name runs (case-insensitive).
-bool process_exists(const std::string& process_name);
+[[nodiscard]] bool process_exists(const std::string& process_name);
 
 // The game processes that are this program's to end: those it started (restart_game notes them)
 // and the one whose window it plays (titled "Diablo II: Resurrected", process D2R.exe). Another
@@ -52,7 +50,7 @@ void note_started_game(std::uint32_t pid);
 // reporter, then those game processes (by process id), then waits 1 to 1.5 s. Gives up after
 // bounds.kill_timeout with an error in the log. Returns whether the game is gone. With no game of
 // this program running it returns at once.
-bool kill_game(const Bounds& bounds = {});
+[[nodiscard]] bool kill_game(const Bounds& bounds = {});
 
 // kill_game(), then ends the program at once with `error_code`.
 [[noreturn]] void safe_exit(int error_code = 0);
@@ -64,8 +62,7 @@ void set_exit_function(std::function<void(int)> exit_function);
 // own command line is; they may hold the account's password and are never logged) and brings it to
 // the main menu. False when a running game cannot be ended, the game cannot be started, its window does not appear within
 // bounds.window_wait_timeout, or the main menu has not shown after 5 more space taps.
-bool restart_game(const std::string& d2r_path, const std::string& launch_options);
-bool restart_game(const std::string& d2r_path, const std::string& launch_options, const GameUi& ui,
+[[nodiscard]] bool restart_game(const std::string& d2r_path, const std::string& launch_options, const GameUi& ui,
                   const Bounds& bounds = {});
 
 // One forced termination of the game processes of own_game_pids() (or of every launcher process),

@@ -7,16 +7,10 @@
 #include <memory>
 
 #include "utils/logger.h"
+#include "utils/text.h"
 
 namespace grindle::window {
 namespace {
-
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return {};
-  const auto e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
 
 std::string quoted(const std::optional<std::string>& v) { return v ? "'" + *v + "'" : "None"; }
 
@@ -44,7 +38,7 @@ bool full_match(const std::string& pattern, const std::string& text) {
 bool WindowSpec::match(const platform::WindowInfo& window) const {
   if (!title_regex && !process_name_regex) return false;
   bool result = true;
-  if (title_regex) result = result && full_match(*title_regex, trim(window.title));
+  if (title_regex) result = result && full_match(*title_regex, text::trim(window.title, " \t\r\n"));
   if (process_name_regex && window.pid > 0) result = result && full_match(*process_name_regex, window.process_name);
   return result;
 }
@@ -53,11 +47,16 @@ std::string WindowSpec::to_string() const {
   return "WindowSpec(title_regex=" + quoted(title_regex) + ", process_name_regex=" + quoted(process_name_regex) + ")";
 }
 
-std::optional<platform::Point> find_d2r_window(const WindowSpec& wanted, platform::Point offset) {
-  for (const platform::WindowInfo& w : platform::get().windows().list()) {
+std::optional<platform::Point> find_d2r_window(platform::Windows& windows, const WindowSpec& wanted,
+                                               platform::Point offset) {
+  for (const platform::WindowInfo& w : windows.list()) {
     if (wanted.match(w)) return platform::Point{w.client.x + offset.x, w.client.y + offset.y};
   }
   return std::nullopt;
+}
+
+std::optional<platform::Point> find_d2r_window(const WindowSpec& wanted, platform::Point offset) {
+  return find_d2r_window(platform::get().windows(), wanted, offset);
 }
 
 namespace {

@@ -13,9 +13,11 @@
 #include <stdexcept>
 
 #include "entry/action_runner.h"
+#include "entry/process_ui.h"
 #include "core/config_convert.h"
 #include "core/process.h"
 #include "core/ini.h"
+#include "services/services.h"
 #include "utils/logger.h"
 #include "utils/version.h"
 #include "messages/message_queue.h"
@@ -26,6 +28,7 @@
 #include "utils/clock.h"
 #include "utils/console_table.h"
 #include "utils/misc.h"
+#include "utils/paths.h"
 #include "utils/random.h"
 #include "utils/threads.h"
 
@@ -45,7 +48,7 @@ const std::vector<std::string>& output_folders() {
 void create_output_folders() {
   for (const auto& f : output_folders()) {
     std::error_code ec;
-    fs::create_directories(f, ec);
+    fs::create_directories(paths::resolve(f), ec);
   }
 }
 
@@ -87,10 +90,9 @@ StartupInputs current_startup_inputs() {
       break;
     }
   }
-  std::error_code ec;
   // As UTF-8: the narrow form of a path can fail to convert on Windows for exactly the folders
   // this check is meant to warn about.
-  const auto folder = fs::current_path(ec).u8string();
+  const auto folder = paths::base_folder().u8string();
   in.working_folder.assign(folder.begin(), folder.end());
   return in;
 }
@@ -252,7 +254,7 @@ void connection_lost(const std::string& message) {
   end_process(1);
 }
 
-bool install_platform_backend(const config::Snapshot& snapshot) {
+bool install_platform_backend(Services& services, const config::Snapshot& snapshot) {
   const std::string& name = snapshot.text(snapshot.advanced_options, "platform");
   platform::set_log_sink([](platform::LogLevel level, const std::string& message) {
     switch (level) {
@@ -268,7 +270,7 @@ bool install_platform_backend(const config::Snapshot& snapshot) {
     return false;
   }
   try {
-    platform::install(platform::create_backend(name));
+    services.set_backend(platform::create_backend(name));
     return true;
   } catch (const std::exception& e) {
     logger::error(fmt::format("Platform back end '{}' could not start: {}. Going on without hotkeys.", name, e.what()));
@@ -326,7 +328,7 @@ void block_until_exit() {
   for (;;) clock::sleep(3600s);
 }
 
-void main_steps(const Actions& actions, std::ostream& out) {
+void main_steps(Services& services, const Actions& actions, std::ostream& out) {
   create_output_folders();
   auto& cfg = config::Config::get();
   auto snap = cfg.snapshot();
@@ -337,7 +339,8 @@ void main_steps(const Actions& actions, std::ostream& out) {
   out << banner(snap->text(snap->general, "name"));
   out << hotkey_table(*snap);
   out.flush();
-  install_platform_backend(*snap);
+  install_platform_backend(services, *snap);
+  services.game_ui = process::program_game_ui();
   register_hotkeys(*snap, actions);
 
   if (!snap->flag(snap->general, "auto_start")) block_until_exit();
@@ -358,8 +361,11 @@ void read_environment(const char* run_env) {
 }
 
 int run(const Actions& actions, std::istream& in, std::ostream& out) {
+  // The program's services live until the process ends: a started bot goes on using them while
+  // this thread waits for Enter.
+  Services services;
   try {
-    main_steps(actions, out);
+    main_steps(services, actions, out);
   } catch (const config::ConfigError& e) {
     return configuration_stop_code(e.what());
   } catch (const std::exception& e) {
@@ -385,10 +391,10 @@ int run_program(const Actions& actions, std::istream& in, std::ostream& out) {
   // Before any thread starts: every thread inherits the blocked signals.
   platform::on_stop_request(on_stop_request);
   std::error_code ec;
-  fs::create_directories("log", ec);
-  auto lock = platform::lock_instance(instance_lock_path());
+  fs::create_directories(paths::resolve("log"), ec);
+  auto lock = platform::lock_instance(paths::resolve(instance_lock_path()).string());
   if (lock.held_elsewhere) {
-    const auto folder = fs::current_path(ec).generic_string();
+    const auto folder = paths::base_folder().generic_string();
     out << fmt::format("Grindle is already running in this folder ({}{}). Only one may run per folder: close the "
                        "other one first, or start this one from another folder.",
                        folder, lock.owner.empty() ? std::string() : ", process " + lock.owner)

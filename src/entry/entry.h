@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/config.h"
+#include "services/services.h"
 
 namespace grindle::entry {
 
@@ -95,8 +96,9 @@ int configuration_stop_code(const std::string& message);
 [[noreturn]] void connection_lost(const std::string& message);
 
 // Chooses the platform back end from [advanced_options] platform (default "native"; "none" starts
-// none). On failure logs one error line and returns false (the program goes on without hotkeys).
-bool install_platform_backend(const config::Snapshot& snapshot);
+// none) and hands it to the program's services. On failure logs one error line and returns false
+// (the program goes on without hotkeys).
+bool install_platform_backend(Services& services, const config::Snapshot& snapshot);
 
 // Applies [advanced_options] time_scale (optional, default 1) to the clock.
 void apply_time_scale(const config::Snapshot& snapshot);
@@ -107,13 +109,15 @@ void apply_time_scale(const config::Snapshot& snapshot);
 int register_hotkeys(const config::Snapshot& snapshot, const Actions& actions);
 
 // Start-up steps 1 to 9. Returns after an automatic start; otherwise blocks until the process ends.
-// A configuration fault escapes as config::ConfigError.
-void main_steps(const Actions& actions, std::ostream& out);
+// A configuration fault escapes as config::ConfigError. The output folders and the folder check
+// are the base folder's (the services').
+void main_steps(Services& services, const Actions& actions, std::ostream& out);
 
 // The environment, read once: RUN_ENV=test leaves custom.ini unread.
 void read_environment(const char* run_env);
 
-// main_steps, then: a configuration fault -> configuration_stop_code (returns 1); on return or
+// Creates the program's services over the base folder (the working folder at start), main_steps,
+// then: a configuration fault -> configuration_stop_code (returns 1); on return or
 // another escaped error prints the error, "Press Enter to exit ..." and waits for a line of `in`
 // (returns 0).
 int run(const Actions& actions, std::istream& in, std::ostream& out);

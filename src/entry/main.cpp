@@ -6,7 +6,6 @@
 #include <iostream>
 
 #include "entry/entry.h"
-#include "entry/process_ui.h"
 #include "core/window.h"
 #include "input/custom_mouse.h"
 #include "input/keyboard.h"
@@ -28,8 +27,6 @@ int main(int argc, char** argv) {
   // Log lines are coloured with ANSI sequences; a Windows console needs them switched on.
   grindle::platform::enable_console_colours();
 #endif
-  // Game restarts find the main menu on screen and press keys through the program's own modules.
-  grindle::process::use_program_game_ui();
   auto actions = grindle::entry::default_actions();
   actions.before_exit = [] {
     grindle::keyboard::release_held();

@@ -22,6 +22,4 @@ GameUi program_game_ui() {
   return ui;
 }
 
-void use_program_game_ui() { set_game_ui(program_game_ui()); }
-
 }  // namespace grindle::process

@@ -7,7 +7,5 @@
 namespace grindle::process {
 
 GameUi program_game_ui();
-// set_game_ui(program_game_ui()); the program calls it once at start.
-void use_program_game_ui();
 
 }  // namespace grindle::process

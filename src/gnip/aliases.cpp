@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "utils/text.h"
+
 namespace grindle::gnip {
 
 AliasTable::AliasTable(std::vector<std::pair<std::string, std::string>> rows) : rows_(std::move(rows)) {
@@ -54,21 +56,16 @@ const AliasTable& NTIPAliasStat() {
 const std::vector<item_data::UniqueAndSetEntry>& UniqueAndSetData() { return item_data::unique_and_set_data(); }
 
 std::pair<std::string, std::string> find_unique_or_set_base(std::string_view name) {
-  auto lower = [](std::string_view in) {
-    std::string out(in);
-    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-  };
   // In table order: each base's unique names, then its set names; the first occurrence counts.
   static const std::unordered_map<std::string, std::pair<std::string, std::string>> names = [&] {
     std::unordered_map<std::string, std::pair<std::string, std::string>> m;
     for (const auto& e : UniqueAndSetData()) {
-      for (const auto& u : e.uniques) m.emplace(lower(u), std::pair<std::string, std::string>{e.base, "unique"});
-      for (const auto& s : e.sets) m.emplace(lower(s), std::pair<std::string, std::string>{e.base, "set"});
+      for (const auto& u : e.uniques) m.emplace(text::to_lower(u), std::pair<std::string, std::string>{e.base, "unique"});
+      for (const auto& s : e.sets) m.emplace(text::to_lower(s), std::pair<std::string, std::string>{e.base, "set"});
     }
     return m;
   }();
-  auto it = names.find(lower(name));
+  auto it = names.find(text::to_lower(name));
   return it == names.end() ? std::pair<std::string, std::string>{} : it->second;
 }
 

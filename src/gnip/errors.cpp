@@ -1,5 +1,7 @@
 #include "gnip/errors.h"
 
+#include "utils/text.h"
+
 namespace grindle::gnip {
 
 namespace {
@@ -9,20 +11,13 @@ std::string join(const std::string& code, const std::string& message, const std:
   return s;
 }
 
-std::string strip(const std::string& s) {
-  const char* ws = " \t\r\n\v\f";
-  size_t b = s.find_first_not_of(ws);
-  if (b == std::string::npos) return {};
-  size_t e = s.find_last_not_of(ws);
-  return s.substr(b, e - b + 1);
-}
 }  // namespace
 
-GNipError::GNipError(std::string code, std::string message, std::string rule_text)
-    : std::runtime_error(join(code, message, strip(rule_text))),
+GNipError::GNipError(std::string code, std::string message, const std::string& rule_text)
+    : std::runtime_error(join(code, message, text::trim(rule_text))),
       error_code_(std::move(code)),
       error_message_(std::move(message)),
-      additional_info_(strip(rule_text)) {}
+      additional_info_(text::trim(rule_text)) {}
 
 std::string GNipError::text() const { return join(error_code_, error_message_, additional_info_); }
 

@@ -9,7 +9,7 @@ namespace grindle::gnip {
 
 class GNipError : public std::runtime_error {
  public:
-  GNipError(std::string code, std::string message, std::string rule_text);
+  GNipError(std::string code, std::string message, const std::string& rule_text);
 
   const std::string& error_code() const { return error_code_; }
   const std::string& error_message() const { return error_message_; }

@@ -4,6 +4,7 @@
 #include "gnip/expression_ops.h"
 #include "gnip/stat_keys.h"
 #include "item_data/item_data.h"
+#include "utils/text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,7 +81,7 @@ PreparedItem::PreparedItem(const ItemRecord& item) {
     int b = flag_bit(k);
     if (b >= 0 && v) flags |= (1u << b);
   }
-  if (item.NTIPAliasIdName) idname = lower(*item.NTIPAliasIdName);
+  if (item.NTIPAliasIdName) idname = text::to_lower(*item.NTIPAliasIdName);
   // One slot per nameable stat; slots the item does not carry read 0.
   stats_buf_.assign(static_cast<size_t>(stat_slot_count()), 0.0);
   if (item.NTIPAliasStat)

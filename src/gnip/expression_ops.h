@@ -44,11 +44,6 @@ inline size_t child_index(int first, int i) { return static_cast<size_t>(first) 
 
 inline bool truthy(double v) { return v != 0 && !std::isnan(v); }
 
-inline std::string lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 inline bool parse_int(const std::string& s, long long& out) {
   auto r = std::from_chars(s.data(), s.data() + s.size(), out);
   return r.ec == std::errc() && r.ptr == s.data() + s.size();

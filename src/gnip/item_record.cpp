@@ -120,7 +120,7 @@ nlohmann::json ItemRecord::to_json() const {
 
 std::vector<int> type_numbers_of(const std::string& display_name) {
   std::vector<int> out;
-  const auto& data = item_data::GNIP_ITEM_TYPE_DATA();
+  const auto& data = item_data::gnip_item_type_data();
   auto it = data.find(display_name);
   if (it == data.end()) return out;
   for (const auto& word : it->second) {

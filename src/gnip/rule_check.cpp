@@ -46,8 +46,8 @@ const ItemNames& item_names() {
       for (const auto& u : e.uniques) add(u, true);
       for (const auto& s : e.sets) add(s, true);
     }
-    for (const auto* t : {&item_data::ITEM_UNIQUE_ITEMS(), &item_data::ITEM_SET_ITEMS()})
-      for (const auto& [k, r] : *t) add(r.DisplayName, true);
+    for (const auto* t : {&item_data::item_unique_items(), &item_data::item_set_items()})
+      for (const auto& [k, r] : *t) add(r.display_name, true);
     for (const auto& r : item_data::runeword_names()) add(r, true);
     for (const auto& [w, v] : NTIPAliasClassID().rows()) add(w, false);
     return n;

@@ -3,6 +3,7 @@
 
 #include "gnip/rule_check.h"
 #include "utils/logger.h"
+#include "utils/text.h"
 
 #include <fmt/format.h>
 
@@ -18,17 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string strip(const std::string& s) {
-  const char* ws = " \t\r\n\v\f";
-  size_t b = s.find_first_not_of(ws);
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(ws) - b + 1);
-}
-
-
-bool ends_with(const std::string& s, const std::string& suffix) {
-  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 
 // The path below "config/" with forward slashes, or the path as given.
@@ -148,9 +138,9 @@ std::vector<fs::path> collect_rule_files(const fs::path& rule_dir) {
        !ec && it != end; it.increment(ec)) {
     if (!it->is_regular_file(ec)) continue;
     const std::string name = it->path().filename().string();
-    if (ends_with(name, ".gnip"))
+    if (name.ends_with(".gnip"))
       gnip.push_back(it->path());
-    else if (ends_with(name, ".nip"))
+    else if (name.ends_with(".nip"))
       nip.push_back(it->path());
   }
   std::sort(gnip.begin(), gnip.end());
@@ -160,7 +150,7 @@ std::vector<fs::path> collect_rule_files(const fs::path& rule_dir) {
   std::vector<std::string> patterns;
   std::ifstream ignore(rule_dir / ".nipignore");
   for (std::string line; std::getline(ignore, line);) {
-    line = strip(line);
+    line = text::trim(line);
     if (!line.empty()) patterns.push_back(line);
   }
   std::vector<fs::path> out;
@@ -186,7 +176,7 @@ void RuleSet::load_file(const fs::path& path, LoadResult& result) {
   for (std::string raw_line; std::getline(in, raw_line);) {
     ++number;
     if (number == 1 && raw_line.rfind("\xEF\xBB\xBF", 0) == 0) raw_line.erase(0, 3);
-    const std::string line = strip(raw_line);
+    const std::string line = text::trim(raw_line);
     if (line.empty() || line.rfind("//", 0) == 0) continue;
     try {
       if (add_rule(line, shown, number) && collect_warnings_)

@@ -4,6 +4,7 @@
 #include "utils/logger.h"
 #include "gnip/expression_ops.h"
 #include "gnip/lexer.h"
+#include "utils/paths.h"
 
 #include <fmt/format.h>
 
@@ -371,7 +372,7 @@ void set_rule_paths(const fs::path& rule_dir, const fs::path& default_file) {
 const RuleSet& rules() {
   static const RuleSet set = [] {
     RuleSet r;
-    r.load(g_rule_dir, g_default_file);
+    r.load(paths::resolve(g_rule_dir), paths::resolve(g_default_file));  // below the base folder
     return r;
   }();
   return set;

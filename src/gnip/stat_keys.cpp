@@ -29,7 +29,7 @@ const std::set<int>& stats_with_parameter() {
       if (key.find(',') != std::string::npos) out.insert(stat_number_of(key));
     };
     for (const auto& [w, v] : NTIPAliasStat().rows()) add(v);
-    for (const auto& p : item_data::GNIP_ALIAS_STAT_PATTERNS())
+    for (const auto& p : item_data::gnip_alias_stat_patterns())
       for (const auto& field : p.fields)
         for (const auto& k : field) add(k);
     return out;
@@ -40,7 +40,7 @@ const std::set<int>& stats_with_parameter() {
 const std::set<std::string>& read_keys() {
   static const std::set<std::string> s = [] {
     std::set<std::string> out;
-    for (const auto& p : item_data::GNIP_ALIAS_STAT_PATTERNS())
+    for (const auto& p : item_data::gnip_alias_stat_patterns())
       for (const auto& field : p.fields)
         for (const auto& k : field) {
           out.insert(k);

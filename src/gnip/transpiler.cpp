@@ -3,6 +3,7 @@
 #include "gnip/aliases.h"
 #include "gnip/lexer.h"
 #include "item_data/item_lookup.h"
+#include "utils/text.h"
 
 #include <fmt/format.h>
 
@@ -22,13 +23,6 @@ std::vector<std::string> split_hash(const std::string& s) {
     start = p + 1;
   }
   return parts;
-}
-
-std::string strip(const std::string& s) {
-  const char* ws = " \t\r\n\v\f";
-  size_t b = s.find_first_not_of(ws);
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(ws) - b + 1);
 }
 
 [[noreturn]] void fail(const char* code, const std::string& message, std::string_view rule) {
@@ -214,14 +208,14 @@ std::string prepare(std::string_view text_in, std::vector<Token>* tokens_out) {
   s.reserve(text.size());
   for (char c : text) {
     if (c == '\'') continue;
-    s += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    s += text::to_lower(c);
   }
   if (size_t c = s.find("//"); c != std::string::npos) s.erase(c);
   auto parts = split_hash(s);
   if (parts.size() == 3) s = parts[1].size() <= 1 ? parts[0] : parts[0] + "#" + parts[1];
-  s = strip(s);
+  s = text::trim(s);
   // A "#" with nothing after it ends the property section: a rule without a stat section.
-  if (s.size() > 1 && s.back() == '#') s = strip(s.substr(0, s.size() - 1));
+  if (s.size() > 1 && s.back() == '#') s = text::trim(s.substr(0, s.size() - 1));
   if (s.empty()) return {};
   std::vector<Token> tokens = validated_tokens(s);
   if (tokens_out) {
@@ -236,14 +230,14 @@ std::string prepare(std::string_view text_in, std::vector<Token>* tokens_out) {
 }
 }  // namespace
 
-Predicate transpile_gnip_expression(const std::vector<Token>& tokens, bool isPickUpPhase, const std::string& rule) {
-  return Predicate::compile(tokens, isPickUpPhase ? Form::pickup : Form::keep, rule);
+Predicate transpile_gnip_expression(const std::vector<Token>& tokens, bool is_pickup_phase, const std::string& rule) {
+  return Predicate::compile(tokens, is_pickup_phase ? Form::pickup : Form::keep, rule);
 }
 
-Predicate transpile_gnip_expression(std::string_view text, bool isPickUpPhase) {
+Predicate transpile_gnip_expression(std::string_view text, bool is_pickup_phase) {
   std::string prepared = prepare_gnip_expression(text);
   if (prepared.empty()) return Predicate::constant(false);
-  return transpile_gnip_expression(create_tokens(prepared), isPickUpPhase, prepared);
+  return transpile_gnip_expression(create_tokens(prepared), is_pickup_phase, prepared);
 }
 
 std::map<GNipSections, std::vector<Token>> get_section_from_tokens(const std::vector<Token>& tokens) {

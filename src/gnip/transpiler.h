@@ -27,8 +27,8 @@ std::string prepare_gnip_expression(std::string_view text);
 // Throws GNipSyntaxError; true otherwise.
 bool validate_gnip_expression_syntax(std::string_view text);
 // A text is prepared and lexed first. Throws GNipSyntaxError.
-Predicate transpile_gnip_expression(std::string_view text, bool isPickUpPhase = false);
-Predicate transpile_gnip_expression(const std::vector<Token>& tokens, bool isPickUpPhase = false,
+Predicate transpile_gnip_expression(std::string_view text, bool is_pickup_phase = false);
+Predicate transpile_gnip_expression(const std::vector<Token>& tokens, bool is_pickup_phase = false,
                                     const std::string& rule_text = {});
 // Nothing when the text prepares to nothing. Throws GNipSyntaxError.
 std::optional<GNIPExpression> generate_expression_object(std::string_view text);

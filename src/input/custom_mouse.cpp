@@ -28,23 +28,23 @@ double BezierCurve::binomial(int n, int k) {
   return r;
 }
 
-double BezierCurve::bernsteinPolynomialPoint(double x, int i, int n) {
+double BezierCurve::bernstein_polynomial_point(double x, int i, int n) {
   return binomial(n, i) * std::pow(x, i) * std::pow(1.0 - x, n - i);
 }
 
-std::function<cv::Point2d(double)> BezierCurve::bernsteinPolynomial(const std::vector<cv::Point2d>& points) {
+std::function<cv::Point2d(double)> BezierCurve::bernstein_polynomial(const std::vector<cv::Point2d>& points) {
   return [points](double t) {
     const int n = static_cast<int>(points.size()) - 1;
     cv::Point2d p(0, 0);
-    for (int i = 0; i <= n; ++i) p += bernsteinPolynomialPoint(t, i, n) * points[i];
+    for (int i = 0; i <= n; ++i) p += bernstein_polynomial_point(t, i, n) * points[i];
     return p;
   };
 }
 
-std::vector<cv::Point2d> BezierCurve::curvePoints(int n, const std::vector<cv::Point2d>& points) {
+std::vector<cv::Point2d> BezierCurve::curve_points(int n, const std::vector<cv::Point2d>& points) {
   if (points.empty()) throw std::invalid_argument("points must be valid list of points");
-  if (n < 2) throw std::invalid_argument("curvePoints needs at least 2 points");
-  auto f = bernsteinPolynomial(points);
+  if (n < 2) throw std::invalid_argument("curve_points needs at least 2 points");
+  auto f = bernstein_polynomial(points);
   std::vector<cv::Point2d> out;
   out.reserve(n);
   for (int i = 0; i < n; ++i) out.push_back(f(static_cast<double>(i) / (n - 1)));
@@ -64,21 +64,21 @@ double uniform01() { return std::uniform_real_distribution<double>(0.0, 1.0)(ran
 }  // namespace
 
 HumanCurve::HumanCurve(cv::Point from, cv::Point to, const HumanCurveOptions& o) {
-  if (o.knotsCount < 0) throw std::invalid_argument("knotsCount must be non-negative integer");
-  if (!std::isfinite(o.distortionMean) || !std::isfinite(o.distortionStdev))
+  if (o.knots_count < 0) throw std::invalid_argument("knotsCount must be non-negative integer");
+  if (!std::isfinite(o.distortion_mean) || !std::isfinite(o.distortion_stdev))
     throw std::invalid_argument("Distortions must be numeric");
-  if (!(o.distortionFrequency >= 0.0 && o.distortionFrequency <= 1.0))
+  if (!(o.distortion_frequency >= 0.0 && o.distortion_frequency <= 1.0))
     throw std::invalid_argument("distortionFrequency must be in range [0,1]");
-  if (o.targetPoints < 2) throw std::invalid_argument("targetPoints must be an integer greater or equal to 2");
+  if (o.target_points < 2) throw std::invalid_argument("targetPoints must be an integer greater or equal to 2");
 
-  const int left = o.leftBoundary.value_or(std::min(from.x, to.x)) - o.offsetBoundaryX;
-  const int right = o.rightBoundary.value_or(std::max(from.x, to.x)) + o.offsetBoundaryX;
-  const int down = o.downBoundary.value_or(std::min(from.y, to.y)) - o.offsetBoundaryY;
-  const int up = o.upBoundary.value_or(std::max(from.y, to.y)) + o.offsetBoundaryY;
+  const int left = o.left_boundary.value_or(std::min(from.x, to.x)) - o.offset_boundary_x;
+  const int right = o.right_boundary.value_or(std::max(from.x, to.x)) + o.offset_boundary_x;
+  const int down = o.down_boundary.value_or(std::min(from.y, to.y)) - o.offset_boundary_y;
+  const int up = o.up_boundary.value_or(std::max(from.y, to.y)) + o.offset_boundary_y;
   if (left > right) throw std::invalid_argument("leftBoundary must be less than or equal to rightBoundary");
   if (down > up) throw std::invalid_argument("downBoundary must be less than or equal to upBoundary");
 
-  for (int i = 0; i < o.knotsCount; ++i) {
+  for (int i = 0; i < o.knots_count; ++i) {
     const int kx = uniform_int_exclusive(left, right);
     const int ky = uniform_int_exclusive(down, up);
     knots_.emplace_back(kx, ky);
@@ -89,15 +89,15 @@ HumanCurve::HumanCurve(cv::Point from, cv::Point to, const HumanCurveOptions& o)
   controls.emplace_back(to);
 
   const int n = std::max({std::abs(to.x - from.x), std::abs(to.y - from.y), 2});
-  samples_ = BezierCurve::curvePoints(n, controls);
+  samples_ = BezierCurve::curve_points(n, controls);
 
   for (int i = 1; i + 1 < n; ++i) {
-    if (uniform01() < o.distortionFrequency) samples_[i].y += random::normal(o.distortionMean, o.distortionStdev);
+    if (uniform01() < o.distortion_frequency) samples_[i].y += random::normal(o.distortion_mean, o.distortion_stdev);
   }
 
   const auto& ease = o.tweening ? o.tweening : std::function<double(double)>(ease_out_quad);
-  for (int i = 0; i < o.targetPoints; ++i) {
-    const double t = static_cast<double>(i) / (o.targetPoints - 1);
+  for (int i = 0; i < o.target_points; ++i) {
+    const double t = static_cast<double>(i) / (o.target_points - 1);
     int index = static_cast<int>(std::floor(ease(t) * (n - 1)));
     index = std::clamp(index, 0, n - 1);
     points_.push_back(samples_[index]);
@@ -141,7 +141,7 @@ void set_click_guard(std::optional<ClickGuard> guard) {
   g_guard = std::move(guard);
 }
 
-bool _is_clicking_safe() {
+bool is_clicking_safe() {
   std::optional<ClickGuard> guard;
   {
     std::lock_guard lk(g_guard_mutex);
@@ -185,8 +185,8 @@ MovePlan plan_move(double x, double y, bool absolute, Randomize randomize, Delay
   }
   plan.target = cv::Point(tx, ty);
   HumanCurveOptions o;
-  o.offsetBoundaryX = o.offsetBoundaryY = plan.offset_boundary;
-  o.targetPoints = plan.target_points;
+  o.offset_boundary_x = o.offset_boundary_y = plan.offset_boundary;
+  o.target_points = plan.target_points;
   plan.points = HumanCurve(plan.from, plan.target, o).points();
   const double u = random::uniform(delay_factor.first, delay_factor.second);
   plan.duration = std::min(0.5, std::max(0.05, plan.distance * 0.0004) * u);
@@ -222,7 +222,7 @@ void move(double x, double y, bool absolute, Randomize randomize, DelayFactor de
 
 void click(platform::Button button) {
   threads::check_cancelled();
-  if (button == platform::Button::left && !_is_clicking_safe()) return;
+  if (button == platform::Button::left && !is_clicking_safe()) return;
   auto& m = platform::get().mouse();
   m.press(button);
   m.release(button);
@@ -235,7 +235,7 @@ std::set<platform::Button> g_held;
 
 void press(platform::Button button) {
   threads::check_cancelled();
-  if (button == platform::Button::left && !_is_clicking_safe()) return;
+  if (button == platform::Button::left && !is_clicking_safe()) return;
   platform::get().mouse().press(button);
   std::lock_guard lk(g_held_mutex);
   g_held.insert(button);

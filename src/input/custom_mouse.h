@@ -17,28 +17,28 @@ namespace grindle::custom_mouse {
 // ---- Bezier curves in Bernstein form ----
 namespace BezierCurve {
 double binomial(int n, int k);
-double bernsteinPolynomialPoint(double x, int i, int n);
-std::function<cv::Point2d(double)> bernsteinPolynomial(const std::vector<cv::Point2d>& points);
+double bernstein_polynomial_point(double x, int i, int n);
+std::function<cv::Point2d(double)> bernstein_polynomial(const std::vector<cv::Point2d>& points);
 // n points at t = i / (n - 1), i = 0 .. n - 1.
-std::vector<cv::Point2d> curvePoints(int n, const std::vector<cv::Point2d>& points);
+std::vector<cv::Point2d> curve_points(int n, const std::vector<cv::Point2d>& points);
 }  // namespace BezierCurve
 
 double ease_out_quad(double t);
 
 struct HumanCurveOptions {
-  int offsetBoundaryX = 100;
-  int offsetBoundaryY = 100;
-  std::optional<int> leftBoundary, rightBoundary, downBoundary, upBoundary;
-  int knotsCount = 2;
-  double distortionMean = 1;
-  double distortionStdev = 1;
-  double distortionFrequency = 0.4;
+  int offset_boundary_x = 100;
+  int offset_boundary_y = 100;
+  std::optional<int> left_boundary, right_boundary, down_boundary, up_boundary;
+  int knots_count = 2;
+  double distortion_mean = 1;
+  double distortion_stdev = 1;
+  double distortion_frequency = 0.4;
   std::function<double(double)> tweening = ease_out_quad;
-  int targetPoints = 10;
+  int target_points = 10;
 };
 
 // The points the cursor visits from `from` to `to` (first the start, last the end). Invalid
-// options throw std::invalid_argument naming the fault ("targetPoints must be an integer greater
+// options throw std::invalid_argument naming the fault ("target_points must be an integer greater
 // or equal to 2", ...). Random numbers come from grindle::random.
 class HumanCurve {
  public:
@@ -88,7 +88,7 @@ void set_click_guard(std::optional<ClickGuard> guard);
 // means the inventory is open; ui_roi equipped_inventory_area and restricted_inventory_area are
 // refused.
 ClickGuard inventory_click_guard();
-bool _is_clicking_safe();
+bool is_clicking_safe();
 
 namespace mouse {
 // Moves along a human curve and returns when the cursor is at the (jittered) target.

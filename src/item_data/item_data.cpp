@@ -5,6 +5,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "utils/text.h"
+
 namespace grindle::item_data {
 
 namespace generated {
@@ -29,14 +31,14 @@ struct Tables {
 ItemRecord record_from(const std::string& key, const nlohmann::ordered_json& j) {
   ItemRecord r;
   r.key = key;
-  r.DisplayName = j.at("DisplayName").get<std::string>();
-  r.NTIPAliasClassID = j.at("NTIPAliasClassID").get<int>();
-  r.NTIPAliasType = j.value("NTIPAliasType", 0);
-  if (j.contains("NTIPAliasClass")) r.NTIPAliasClass = j["NTIPAliasClass"].get<int>();
+  r.display_name = j.at("DisplayName").get<std::string>();
+  r.ntip_alias_class_id = j.at("NTIPAliasClassID").get<int>();
+  r.ntip_alias_type = j.value("NTIPAliasType", 0);
+  if (j.contains("NTIPAliasClass")) r.ntip_alias_class = j["NTIPAliasClass"].get<int>();
   if (j.contains("dimensions")) r.dimensions = {j["dimensions"][0].get<int>(), j["dimensions"][1].get<int>()};
   if (j.contains("uniques")) r.uniques = j["uniques"].get<std::vector<std::string>>();
   if (j.contains("sets")) r.sets = j["sets"].get<std::vector<std::string>>();
-  if (j.contains("NTIPAliasStatProps")) r.NTIPAliasStatProps = j["NTIPAliasStatProps"];
+  if (j.contains("NTIPAliasStatProps")) r.ntip_alias_stat_props = j["NTIPAliasStatProps"];
   return r;
 }
 
@@ -100,29 +102,29 @@ const Tables& tables() {
 
 nlohmann::ordered_json ItemRecord::to_json() const {
   nlohmann::ordered_json j;
-  j["DisplayName"] = DisplayName;
-  j["NTIPAliasClassID"] = NTIPAliasClassID;
-  j["NTIPAliasType"] = NTIPAliasType;
-  j["NTIPAliasStatProps"] = NTIPAliasStatProps;
+  j["DisplayName"] = display_name;
+  j["NTIPAliasClassID"] = ntip_alias_class_id;
+  j["NTIPAliasType"] = ntip_alias_type;
+  j["NTIPAliasStatProps"] = ntip_alias_stat_props;
   if (dimensions) j["dimensions"] = {dimensions->first, dimensions->second};
-  if (NTIPAliasClass) j["NTIPAliasClass"] = *NTIPAliasClass;
+  if (ntip_alias_class) j["NTIPAliasClass"] = *ntip_alias_class;
   if (!uniques.empty()) j["uniques"] = uniques;
   if (!sets.empty()) j["sets"] = sets;
   return j;
 }
 
-const ItemTable& ITEM_ARMOR() { return tables().armor; }
-const ItemTable& ITEM_WEAPONS() { return tables().weapons; }
-const ItemTable& ITEM_MISC() { return tables().misc; }
-const ItemTable& ITEM_UNIQUE_ITEMS() { return tables().uniques; }
-const ItemTable& ITEM_SET_ITEMS() { return tables().sets; }
+const ItemTable& item_armor() { return tables().armor; }
+const ItemTable& item_weapons() { return tables().weapons; }
+const ItemTable& item_misc() { return tables().misc; }
+const ItemTable& item_unique_items() { return tables().uniques; }
+const ItemTable& item_set_items() { return tables().sets; }
 const WordList& class_id_words() { return tables().class_ids; }
 const WordList& type_words() { return tables().types; }
 const WordList& stat_words() { return tables().stats; }
 const std::vector<UniqueAndSetEntry>& unique_and_set_data() { return tables().unique_and_set; }
-const std::unordered_map<std::string, std::vector<std::string>>& GNIP_ITEM_TYPE_DATA() { return tables().type_data; }
-const std::vector<StatPattern>& GNIP_ALIAS_STAT_PATTERNS() { return tables().patterns; }
-const std::unordered_map<std::string, size_t>& GNIP_ALIAS_STAT_PATTERNS_NO_INTS() {
+const std::unordered_map<std::string, std::vector<std::string>>& gnip_item_type_data() { return tables().type_data; }
+const std::vector<StatPattern>& gnip_alias_stat_patterns() { return tables().patterns; }
+const std::unordered_map<std::string, size_t>& gnip_alias_stat_patterns_no_ints() {
   return tables().patterns_no_ints;
 }
 
@@ -131,8 +133,7 @@ std::string pattern_key(const std::string& line) {
   for (char c : line)
     if (!std::isdigit(static_cast<unsigned char>(c)) && c != '+' && c != '-') s += c;
   for (size_t pos; (pos = s.find("{:d}")) != std::string::npos;) s.erase(pos, 4);
-  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
+  return text::to_upper(s);
 }
 
 const std::vector<std::string>& generated_base_names() { return tables().base_names; }

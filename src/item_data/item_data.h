@@ -15,14 +15,14 @@ namespace grindle::item_data {
 
 struct ItemRecord {
   std::string key;  // key word: display name lower-cased, letters and digits only
-  std::string DisplayName;
-  int NTIPAliasClassID = -1;
-  int NTIPAliasType = 0;
-  std::optional<int> NTIPAliasClass;  // 0 normal, 1 exceptional, 2 elite (bases only)
+  std::string display_name;
+  int ntip_alias_class_id = -1;
+  int ntip_alias_type = 0;
+  std::optional<int> ntip_alias_class;  // 0 normal, 1 exceptional, 2 elite (bases only)
   std::optional<std::pair<int, int>> dimensions;  // width, height in inventory slots
   std::vector<std::string> uniques;  // unique items on this base (upper-case, no blanks)
   std::vector<std::string> sets;
-  nlohmann::ordered_json NTIPAliasStatProps = nlohmann::ordered_json::object();
+  nlohmann::ordered_json ntip_alias_stat_props = nlohmann::ordered_json::object();
 
   // The record in the form the pickup screenshots' JSON carries it.
   nlohmann::ordered_json to_json() const;
@@ -31,11 +31,11 @@ struct ItemRecord {
 // Maps from key word to record.
 using ItemTable = std::unordered_map<std::string, ItemRecord>;
 
-const ItemTable& ITEM_ARMOR();
-const ItemTable& ITEM_WEAPONS();
-const ItemTable& ITEM_MISC();
-const ItemTable& ITEM_UNIQUE_ITEMS();
-const ItemTable& ITEM_SET_ITEMS();
+const ItemTable& item_armor();
+const ItemTable& item_weapons();
+const ItemTable& item_misc();
+const ItemTable& item_unique_items();
+const ItemTable& item_set_items();
 
 // Word lists in definition order (word, value text); a word occurs once.
 using WordList = std::vector<std::pair<std::string, std::string>>;
@@ -52,17 +52,17 @@ struct UniqueAndSetEntry {
 const std::vector<UniqueAndSetEntry>& unique_and_set_data();
 
 // Display name -> rule type words, most specific first.
-const std::unordered_map<std::string, std::vector<std::string>>& GNIP_ITEM_TYPE_DATA();
+const std::unordered_map<std::string, std::vector<std::string>>& gnip_item_type_data();
 
 // A tooltip line with each number replaced by "{:d}", and for each field the stat keys it fills.
 struct StatPattern {
   std::string pattern;
   std::vector<std::vector<std::string>> fields;
 };
-const std::vector<StatPattern>& GNIP_ALIAS_STAT_PATTERNS();
+const std::vector<StatPattern>& gnip_alias_stat_patterns();
 // Pattern key (digits, "+", "-" and "{:d}" removed, upper-cased) -> index into the patterns;
 // where two patterns give the same key, the later one wins.
-const std::unordered_map<std::string, size_t>& GNIP_ALIAS_STAT_PATTERNS_NO_INTS();
+const std::unordered_map<std::string, size_t>& gnip_alias_stat_patterns_no_ints();
 std::string pattern_key(const std::string& line);
 
 // Stats whose value carries a skill number (skill-casting and charged skills).

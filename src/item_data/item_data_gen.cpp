@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "utils/text.h"
+
 using nlohmann::json;
 using ordered_json = nlohmann::ordered_json;
 
@@ -38,11 +40,6 @@ std::string word_of(const std::string& s) {
   for (unsigned char c : s)
     if (std::isalnum(c)) out += static_cast<char>(std::tolower(c));
   return out;
-}
-
-std::string upper(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 // An insertion-ordered word table where a later definition of a word replaces the value.
@@ -428,7 +425,7 @@ Output generate(Ctx& c) {
     add_props(c, *r, "prop", p);
     rec["NTIPAliasStatProps"] = p;
     if (!unique_items.contains(word_of(name))) unique_items[word_of(name)] = rec;
-    add_named(uniques_of[code], upper(word_of(name)));
+    add_named(uniques_of[code], grindle::text::to_upper(word_of(name)));
   }
   std::vector<const json*> srows;
   for (const auto& [k, v] : c.sets.items()) srows.push_back(&v);
@@ -448,7 +445,7 @@ Output generate(Ctx& c) {
     add_props(c, *r, "prop", p);
     rec["NTIPAliasStatProps"] = p;
     set_items[word_of(name)] = rec;
-    add_named(sets_of[code], upper(word_of(name)));
+    add_named(sets_of[code], grindle::text::to_upper(word_of(name)));
   }
 
   // Item tables and the per-class data.
@@ -493,14 +490,14 @@ Output generate(Ctx& c) {
         if (t.contains(eq) && t[eq].is_string()) add_type(t[eq].get<std::string>());
     }
     type_data[k.display] = words;
-    if (k.table != "misc") out.base_names.push_back(upper(k.display));
+    if (k.table != "misc") out.base_names.push_back(grindle::text::to_upper(k.display));
   }
   // Jewellery, charms, jewels, tomes, keys and essences count as bases too.
   for (const char* w : {"amulet", "ring", "grandcharm", "largecharm", "smallcharm", "jewel", "tomeofidentify",
                         "tomeoftownportal", "keyofterror", "keyofhate", "keyofdestruction",
                         "twistedessenceofsuffering", "burningessenceofterror", "chargedessenceofhatred",
                         "festeringessenceofdestruction"})
-    if (misc.contains(w)) out.base_names.push_back(upper(misc[w]["DisplayName"].get<std::string>()));
+    if (misc.contains(w)) out.base_names.push_back(grindle::text::to_upper(misc[w]["DisplayName"].get<std::string>()));
 
   doc["base_names"] = out.base_names;
   doc["armor"] = armor;

@@ -1,6 +1,7 @@
 #include "item_data/item_lookup.h"
 
 #include "utils/logger.h"
+#include "utils/text.h"
 
 #include <fmt/format.h>
 
@@ -17,19 +18,6 @@ namespace grindle::item_data {
 namespace {
 
 using Index = std::unordered_map<std::string, const ItemRecord*>;
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string strip(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return std::string(s.substr(b, e - b));
-}
 
 constexpr const char* kBaseMisc[] = {"amulet", "ring", "grandcharm", "largecharm", "smallcharm",
                                      "jewel", "tomeofidentify", "tomeoftownportal", "keyofterror",
@@ -53,21 +41,21 @@ struct Indexes {
 const Indexes& indexes() {
   static const Indexes ix = [] {
     Indexes out;
-    for (const auto* t : {&ITEM_ARMOR(), &ITEM_WEAPONS()})
-      for (const auto& [k, r] : *t) out.bases[upper(k)] = &r;
-    const auto& misc = ITEM_MISC();
+    for (const auto* t : {&item_armor(), &item_weapons()})
+      for (const auto& [k, r] : *t) out.bases[text::to_upper(k)] = &r;
+    const auto& misc = item_misc();
     auto add_misc = [&](Index& index, const std::string& key) {
       auto it = misc.find(key);
-      if (it != misc.end()) index[upper(key)] = &it->second;
+      if (it != misc.end()) index[text::to_upper(key)] = &it->second;
     };
     for (const char* k : kBaseMisc) add_misc(out.bases, k);
     for (const char* k : kConsumables) add_misc(out.consumables, k);
     for (const char* g : kGemGrades)
       for (const char* k : kGemKinds) add_misc(out.gems, std::string(g) + k);
     for (const auto& [k, r] : misc)
-      if (k.find("rune") != std::string::npos) out.runes[upper(k)] = &r;
-    for (const auto& [k, r] : ITEM_UNIQUE_ITEMS()) out.uniques[upper(k)] = &r;
-    for (const auto& [k, r] : ITEM_SET_ITEMS()) out.sets[upper(k)] = &r;
+      if (k.find("rune") != std::string::npos) out.runes[text::to_upper(k)] = &r;
+    for (const auto& [k, r] : item_unique_items()) out.uniques[text::to_upper(k)] = &r;
+    for (const auto& [k, r] : item_set_items()) out.sets[text::to_upper(k)] = &r;
     for (const auto* index : {&out.bases, &out.consumables, &out.gems, &out.runes}) {
       std::vector<std::string> keys;
       for (const auto& [k, r] : *index) keys.push_back(k);
@@ -156,7 +144,7 @@ std::string normalize_name(std::string_view name) {
   out.reserve(name.size());
   for (char c : name) {
     if (c == ' ' || c == '\'' || c == '-') continue;
-    out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    out += text::to_upper(c);
   }
   return out;
 }
@@ -222,7 +210,7 @@ const std::set<std::string>& base_items() {
     std::ifstream in(g_base_items_file);
     if (in) {
       for (std::string line; std::getline(in, line);) {
-        std::string s = strip(line);
+        std::string s = text::trim(line);
         if (!s.empty()) out.insert(s);
       }
     }
@@ -261,7 +249,7 @@ std::string fuzzy_base_item_match(const std::string& name, double threshold) {
 }
 
 const ItemRecord* find_base_item_from_magic_item_text(std::string_view text_in, bool identified) {
-  const std::string text = strip(text_in);
+  const std::string text = text::trim(text_in);
   const auto& list = base_items();
   std::string base;
   if (identified) {

@@ -17,12 +17,13 @@
 #include "screen/screen.h"
 #include "screen/ui_manager.h"
 #include "utils/misc.h"
+#include "utils/text.h"
 
 namespace grindle::d2r_image {
 
 namespace idata = grindle::item_data;
 
-const std::vector<std::string>& ITEM_COLORS() {
+const std::vector<std::string>& item_colors() {
   static const std::vector<std::string> c{"white", "gray", "blue", "green", "yellow", "gold", "orange"};
   return c;
 }
@@ -70,13 +71,6 @@ bool has_digit(const std::string& s) {
   return std::any_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
-std::string strip(const std::string& s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return s.substr(b, e - b);
-}
-
 struct Split {
   std::optional<std::string> prefix;
   std::string rest;
@@ -99,25 +93,43 @@ Split split_prefix(std::string& text) {
   std::string rest = text;
   const std::string drop = *s.prefix + " ";
   for (std::size_t pos; (pos = rest.find(drop)) != std::string::npos;) rest.erase(pos, drop.size());
-  s.rest = strip(rest);
+  s.rest = text::trim(rest);
   return s;
 }
 
 std::string joined(const Split& s, const std::string& rest) {
-  return strip((s.prefix ? *s.prefix + " " : std::string()) + rest);
-}
-
-std::string lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
+  return text::trim((s.prefix ? *s.prefix + " " : std::string()) + rest);
 }
 
 std::string listed_name(std::string n) {
   std::replace(n.begin(), n.end(), '_', ' ');
-  return upper(n);
+  return text::to_upper(n);
 }
 
 std::string value_text(const nlohmann::ordered_json& j) { return j.is_string() ? j.get<std::string>() : j.dump(); }
+
+}  // namespace
+
+namespace {
+
+// The mask of an HSV range on a frame already in HSV (a hue below 0 or above 180 wraps around red).
+void range_mask(const cv::Mat& hsv, const config::ColorRange& r, cv::Mat& mask) {
+  const auto& lo = r.lower;
+  const auto& hi = r.upper;
+  if (lo[0] < 0 || hi[0] > 180) {
+    cv::Mat a, b;
+    if (lo[0] < 0) {
+      cv::inRange(hsv, cv::Scalar(0, lo[1], lo[2]), cv::Scalar(hi[0], hi[1], hi[2]), a);
+      cv::inRange(hsv, cv::Scalar(180 + lo[0], lo[1], lo[2]), cv::Scalar(180, hi[1], hi[2]), b);
+    } else {
+      cv::inRange(hsv, cv::Scalar(lo[0], lo[1], lo[2]), cv::Scalar(180, hi[1], hi[2]), a);
+      cv::inRange(hsv, cv::Scalar(0, lo[1], lo[2]), cv::Scalar(hi[0] - 180, hi[1], hi[2]), b);
+    }
+    cv::bitwise_or(a, b, mask);
+    return;
+  }
+  cv::inRange(hsv, cv::Scalar(lo[0], lo[1], lo[2]), cv::Scalar(hi[0], hi[1], hi[2]), mask);
+}
 
 }  // namespace
 
@@ -130,26 +142,28 @@ std::vector<ItemText> crop_text_clusters(const cv::Mat& image, int margin) {
   clean.setTo(cv::Scalar::all(0), highlight);
   clean = misc::erode_to_black(clean, 14);
 
-  std::vector<config::ColorRange> ranges;
-  for (const auto& key : ITEM_COLORS()) ranges.push_back(config::color(key));
+  // The cleaned frame in HSV and in grey, and every colour's mask, once per frame.
+  cv::Mat hsv, clean_grey;
+  cv::cvtColor(clean, hsv, cv::COLOR_BGR2HSV);
+  cv::cvtColor(clean, clean_grey, cv::COLOR_BGR2GRAY);
+  const std::size_t n = item_colors().size();
+  std::vector<cv::Mat> masks(n);
+  for (std::size_t k = 0; k < n; ++k) range_mask(hsv, config::color(item_colors()[k]), masks[k]);
+  const std::size_t white = 0, gray = 1;
+
   std::vector<ItemText> out;
-  for (std::size_t ci = 0; ci < ITEM_COLORS().size(); ++ci) {
-    const std::string& key = ITEM_COLORS()[ci];
-    auto [mask, filtered] = misc::color_filter(clean, ranges[ci]);
-    if (key == "white") {
-      // White text at the game's size is thin: most of its pixels are the grey of its
-      // anti-aliased edges. Its extent is the white and grey pixels together; which of the two
-      // it is, the dominance test below tells.
-      const auto [grey_mask, unused_grey] = misc::color_filter(clean, ranges[1]);
-      mask |= grey_mask;
-      filtered = cv::Mat::zeros(clean.size(), clean.type());
-      clean.copyTo(filtered, mask);
-    }
-    cv::Mat grey;
-    cv::cvtColor(filtered, grey, cv::COLOR_BGR2GRAY);
-    if (key == "gray") cv::erode(grey, grey, cv::getStructuringElement(cv::MORPH_RECT, {1, 2}));
-    cv::Mat blurred;
-    cv::GaussianBlur(grey, blurred, {key == "gray" ? 25 : 21, 1}, 4);
+  cv::Mat mask, grey, blurred;
+  for (std::size_t ci = 0; ci < n; ++ci) {
+    const std::string& key = item_colors()[ci];
+    mask = masks[ci].clone();
+    // White text at the game's size is thin: most of its pixels are the grey of its
+    // anti-aliased edges. Its extent is the white and grey pixels together; which of the two
+    // it is, the dominance test below tells.
+    if (ci == white) mask |= masks[gray];
+    grey = cv::Mat::zeros(clean.size(), CV_8UC1);
+    clean_grey.copyTo(grey, mask);
+    if (ci == gray) cv::erode(grey, grey, cv::getStructuringElement(cv::MORPH_RECT, {1, 2}));
+    cv::GaussianBlur(grey, blurred, {ci == gray ? 25 : 21, 1}, 4);
     std::vector<std::vector<cv::Point>> contours;
     cv::findContours(blurred > 0, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
     for (const auto& c : contours) {
@@ -158,37 +172,36 @@ std::vector<ItemText> crop_text_clusters(const cv::Mat& image, int margin) {
       r.y = r.y > margin ? r.y - margin : 0;
       r.height += 2 * margin;
       r &= cv::Rect(0, 0, image.cols, image.rows);
-      const cv::Mat filtered_cut = filtered(r);
-      const cv::Mat grey_cut = grey(r);
-      double lo = 0, hi = 0;
-      cv::minMaxLoc(filtered_cut.reshape(1), &lo, &hi);
-      if (!(lo < 14) || !(static_cast<int>(cv::mean(grey_cut)[0]) < 35)) {
-        logger::debug(fmt::format("crop_text_clusters: {} box at {},{} not on a dark box (min {}, mean {:.1f})", key, r.x, r.y, lo, cv::mean(grey_cut)[0]));
+      // The filtered cut is black wherever the colour is absent; its smallest channel is only
+      // high when the colour fills the whole cut.
+      const cv::Mat mask_cut = mask(r);
+      double lo = 0;
+      if (cv::countNonZero(mask_cut) == r.area()) cv::minMaxLoc(clean(r).reshape(1), &lo);
+      const double mean = cv::mean(grey(r))[0];
+      if (!(lo < 14) || !(static_cast<int>(mean) < 35)) {
+        logger::debug(fmt::format("crop_text_clusters: {} box at {},{} not on a dark box (min {}, mean {:.1f})", key,
+                                  r.x, r.y, lo, mean));
         continue;
       }
-      // The label's own colour must be the one that dominates the cut of the cleaned frame (the
-      // anti-aliased edges of white text are grey, for instance, and must not make a grey label).
-      const cv::Mat clean_cut = clean(r);
+      // The label's own colour must be the one that dominates the cut of the cleaned frame.
+      const cv::Mat grey_cut = clean_grey(r);
       std::size_t best = 0;
       double best_mean = -1;
-      std::vector<int> counts(ranges.size(), 0);
-      for (std::size_t k = 0; k < ranges.size(); ++k) {
-        const auto [m2, f2] = misc::color_filter(clean_cut, ranges[k]);
-        counts[k] = cv::countNonZero(m2);
-        cv::Mat g2;
-        cv::cvtColor(f2, g2, cv::COLOR_BGR2GRAY);
-        const double mean = cv::mean(g2)[0];
-        if (mean > best_mean) {
-          best_mean = mean;
+      std::vector<int> counts(n, 0);
+      for (std::size_t k = 0; k < n; ++k) {
+        const cv::Mat m = masks[k](r);
+        counts[k] = cv::countNonZero(m);
+        const double mk = counts[k] ? cv::sum(grey_cut & m)[0] / r.area() : 0.0;
+        if (mk > best_mean) {
+          best_mean = mk;
           best = k;
         }
       }
       // White text is grey at its anti-aliased edges, and thin glyphs are mostly edge: a cut with
       // white pixels beside its grey ones is a white label (grey labels never reach white).
-      if (ITEM_COLORS()[best] == "gray" && counts[0] * 10 >= counts[1]) best = 0;
-      if (key == "white" && best == 1 && counts[0] * 10 < counts[1]) best = 1;
+      if (best == gray && counts[white] * 10 >= counts[gray]) best = white;
       if (best != ci) {
-        logger::debug(fmt::format("crop_text_clusters: {} box at {},{} is mostly {}", key, r.x, r.y, ITEM_COLORS()[best]));
+        logger::debug(fmt::format("crop_text_clusters: {} box at {},{} is mostly {}", key, r.x, r.y, item_colors()[best]));
         continue;
       }
       ItemText t;
@@ -196,7 +209,7 @@ std::vector<ItemText> crop_text_clusters(const cv::Mat& image, int margin) {
       t.quality = quality_of_color(key);
       t.roi = r;
       t.img = image(r).clone();
-      t.clean_img = clean_cut.clone();
+      t.clean_img = clean(r).clone();
       out.push_back(std::move(t));
     }
   }
@@ -222,7 +235,7 @@ GroundItemList resolve_labels(const std::vector<ItemText>& labels) {
     e.y = l.roi.y;
     e.w = l.roi.width;
     e.h = l.roi.height;
-    e.text = l.ocr_result ? strip(l.ocr_result->text) : std::string();
+    e.text = l.ocr_result ? text::trim(l.ocr_result->text) : std::string();
     // OCR gives typographic apostrophes now and then; the game's names use ASCII ones.
     for (const std::string_view q : {"\u2019", "\u2018"})
       for (std::size_t pos; (pos = e.text.find(q)) != std::string::npos;) e.text.replace(pos, q.size(), 1, '\'');
@@ -258,14 +271,14 @@ GroundItemList resolve_labels(const std::vector<ItemText>& labels) {
         e.base = base;
         e.item = base->to_json();
         e.identified = true;
-        e.name = base->DisplayName;
+        e.name = base->display_name;
         if (s.prefix) e.quality = *s.prefix;
       } else if (const auto* c = idata::get_consumable(s.rest)) {
         e.base = c;
-        e.name = c->DisplayName;
+        e.name = c->display_name;
       } else if (const auto* g = idata::get_gem(s.rest)) {
         e.base = g;
-        e.name = g->DisplayName;
+        e.name = g->display_name;
       } else {
         it = list.erase(it);
         continue;
@@ -284,14 +297,14 @@ GroundItemList resolve_labels(const std::vector<ItemText>& labels) {
         continue;
       }
       e.base = base;
-      std::string rest = lower(e.text);
-      const std::string bn = lower(base->DisplayName);
+      std::string rest = text::to_lower(e.text);
+      const std::string bn = text::to_lower(base->display_name);
       for (std::size_t pos; (pos = rest.find(bn)) != std::string::npos;) rest.erase(pos, bn.size());
       if (!without_blanks(rest).empty()) {
         e.item = base->to_json();
         e.identified = true;
       } else {
-        e.name = base->DisplayName;
+        e.name = base->display_name;
       }
       ++it;
     }
@@ -302,7 +315,10 @@ GroundItemList resolve_labels(const std::vector<ItemText>& labels) {
   for (auto& list : lists) {
     for (Entry& e : list) {
       Split s = split_prefix(e.text);
-      if (!words.count(s.rest) && !has_digit(e.text) && !gold_amount(e.text)) {
+      // A magic name already resolved keeps its affixes: turning it into the nearest base name
+      // would lose them.
+      const bool resolved_magic = e.quality == "magic" && e.base;
+      if (!resolved_magic && !words.count(s.rest) && !has_digit(e.text) && !gold_amount(e.text)) {
         e.text = joined(s, idata::fuzzy_base_item_match(s.rest));
       }
       if (e.base) continue;
@@ -316,7 +332,7 @@ GroundItemList resolve_labels(const std::vector<ItemText>& labels) {
         }
       } else if (const auto* b = idata::get_base(e.text)) {
         e.base = b;
-        e.name = b->DisplayName;
+        e.name = b->display_name;
       } else {
         e.marked = true;
       }
@@ -342,7 +358,7 @@ GroundItemList resolve_labels(const std::vector<ItemText>& labels) {
         const auto* rec = idata::find_unique_item_by_name(listed_name(listed));
         if (rec) {
           u.item = rec->to_json();
-          u.name = rec->DisplayName;
+          u.name = rec->display_name;
         }
         u.text = m.text;
         u.identified = true;
@@ -356,8 +372,11 @@ GroundItemList resolve_labels(const std::vector<ItemText>& labels) {
     if (!m.marked || m.item) continue;
     auto nearest = grays.end();
     double best = 0;
+    // The game writes the runeword's name right above its base, both centred on the item: the
+    // grey label whose top centre is nearest the name's bottom centre is its base (measuring
+    // from the top-left corners pairs a short name with a neighbour's label).
     for (auto g = grays.begin(); g != grays.end(); ++g) {
-      const double d = std::hypot(g->x - m.x, g->y - m.y);
+      const double d = std::hypot((g->x + g->w / 2.0) - (m.x + m.w / 2.0), g->y - (m.y + m.h));
       if (nearest == grays.end() || d < best) {
         best = d;
         nearest = g;
@@ -393,7 +412,7 @@ GroundItemList resolve_labels(const std::vector<ItemText>& labels) {
                                               : idata::find_set_item_by_name(listed_name(names->front()), true);
       if (rec) {
         e.item = rec->to_json();
-        e.name = rec->DisplayName;
+        e.name = rec->display_name;
       }
     }
   }
@@ -422,9 +441,9 @@ GroundItemList resolve_labels(const std::vector<ItemText>& labels) {
       g.BaseItem = *e.base;
       const nlohmann::ordered_json base_json = e.base->to_json();
       if (e.item && *e.item != base_json) g.Item = e.item;
-      g.NTIPAliasType = basename_to_types(e.base->DisplayName);
-      g.NTIPAliasClassID = e.base->NTIPAliasClassID;
-      g.NTIPAliasClass = e.base->NTIPAliasClass;
+      g.NTIPAliasType = basename_to_types(e.base->display_name);
+      g.NTIPAliasClassID = e.base->ntip_alias_class_id;
+      g.NTIPAliasClass = e.base->ntip_alias_class;
       const auto q = ntip_alias_quality(e.quality);
       if (!q) {
         logger::error(fmt::format("failed on item: {} with error no quality number for {}", e.text, e.quality));
@@ -466,7 +485,7 @@ gnip::ItemRecord GroundItem::to_rule_record() const {
   r.quality = Quality;
   r.text = Text;
   r.color = Color;
-  r.base_name = BaseItem.DisplayName;
+  r.base_name = BaseItem.display_name;
   long long amount = 0;
   if (Amount && std::from_chars(Amount->data(), Amount->data() + Amount->size(), amount).ec == std::errc()) r.amount = amount;
   r.NTIPAliasType = NTIPAliasType;

@@ -18,7 +18,7 @@
 namespace grindle::d2r_image {
 
 // The colour keys of labels, in the order they are searched, and the quality of each.
-const std::vector<std::string>& ITEM_COLORS();
+const std::vector<std::string>& item_colors();
 ItemQuality quality_of_color(const std::string& color_key);
 
 struct GroundItem {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "utils/text.h"
+
 namespace grindle::d2r_image {
 
 const char* to_text(ItemQuality q) {
@@ -79,12 +81,6 @@ const std::array<std::string_view, 85>& runeword_names() {
 bool is_runeword(std::string_view text_without_blanks) {
   const auto& n = runeword_names();
   return std::find(n.begin(), n.end(), text_without_blanks) != n.end();
-}
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
 }
 
 std::string without_blanks(std::string_view s) {

@@ -57,7 +57,6 @@ struct ItemText {
 };
 
 // Text helpers of the readers.
-std::string upper(std::string_view s);
 std::string without_blanks(std::string_view s);
 
 }  // namespace grindle::d2r_image

@@ -28,7 +28,7 @@ cv::Mat draw_ground_loot(const cv::Mat& frame, const GroundItemList& loot) {
     cv::rectangle(out, g.BoundingBox, cv::Scalar(0, 255, 255), 1);
     const cv::Point right(g.BoundingBox.x + g.BoundingBox.width + 4, g.BoundingBox.y + 10);
     note(out, fmt::format("{} | {}", g.Name, g.Quality), right, cv::Scalar(0, 255, 255));
-    std::string second = "base " + g.BaseItem.DisplayName;
+    std::string second = "base " + g.BaseItem.display_name;
     if (g.Amount) second += " | amount " + *g.Amount;
     if (g.NTIPAliasFlag.count("0x10") && g.NTIPAliasFlag.at("0x10")) second += " | identified";
     note(out, second, right + cv::Point(0, 13), cv::Scalar(200, 255, 200));
@@ -49,7 +49,7 @@ cv::Mat draw_hovered_item(const cv::Mat& frame, const std::optional<HoveredItem>
     note(out, "tooltip read, text not resolved: " + text.ocr_result->text.substr(0, 60), at, cv::Scalar(0, 0, 255));
     return out;
   }
-  note(out, fmt::format("{} | {} | base {}", item->Name, item->Quality, item->BaseItem.DisplayName), at,
+  note(out, fmt::format("{} | {} | base {}", item->Name, item->Quality, item->BaseItem.display_name), at,
        cv::Scalar(0, 255, 255));
   int row = 1;
   for (const auto& [k, v] : item->NTIPAliasStat) {

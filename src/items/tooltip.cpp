@@ -17,6 +17,7 @@
 #include "screen/template_finder.h"
 #include "utils/clock.h"
 #include "utils/misc.h"
+#include "utils/text.h"
 
 namespace grindle::d2r_image {
 
@@ -25,13 +26,7 @@ namespace idata = grindle::item_data;
 namespace {
 
 constexpr const char* kInfoFolder = "log/screenshots/info";
-
-std::string strip(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return std::string(s.substr(b, e - b));
-}
+constexpr double kBrightText = 238;
 
 // OCR gives typographic apostrophes and quotes now and then; the game's names use ASCII ones.
 std::string plain_quotes(std::string s) {
@@ -46,9 +41,9 @@ std::vector<std::string> kept_lines(const std::string& text) {
   std::istringstream in(plain_quotes(text));
   std::string line;
   while (std::getline(in, line)) {
-    line = strip(line);
+    line = text::trim(line);
     if (line.empty()) continue;
-    const std::string u = upper(line);
+    const std::string u = text::to_upper(line);
     if (u.find("SELL VALUE") != std::string::npos || u.find("COST") != std::string::npos) continue;
     out.push_back(line);
   }
@@ -77,11 +72,11 @@ const char* low_quality_prefix(const std::string& name_without_blanks) {
 
 item_data::ItemRecord runeword_record(const std::string& name) {
   item_data::ItemRecord r;
-  r.DisplayName = name;
+  r.display_name = name;
   return r;
 }
 
-bool is_runeword_record(const item_data::ItemRecord& r) { return r.key.empty() && r.NTIPAliasClassID == -1; }
+bool is_runeword_record(const item_data::ItemRecord& r) { return r.key.empty() && r.ntip_alias_class_id == -1; }
 
 }  // namespace
 
@@ -94,7 +89,7 @@ nlohmann::ordered_json HoveredItem::as_dict() const {
   if (!Item) {
     j["Item"] = nullptr;
   } else if (is_runeword_record(*Item)) {
-    j["Item"] = {{"DisplayName", Item->DisplayName}};
+    j["Item"] = {{"DisplayName", Item->display_name}};
   } else {
     j["Item"] = Item->to_json();
   }
@@ -113,7 +108,7 @@ gnip::ItemRecord HoveredItem::to_rule_record() const {
   r.name = Name;
   r.quality = Quality;
   r.text = Text;
-  r.base_name = BaseItem.DisplayName;
+  r.base_name = BaseItem.display_name;
   r.NTIPAliasIdName = NTIPAliasIdName;
   r.NTIPAliasType = NTIPAliasType;
   r.NTIPAliasClassID = NTIPAliasClassID;
@@ -137,7 +132,7 @@ ParseResult parse_item(const std::string& quality_in, const std::string& text) {
   const std::string& line1 = lines[0];
   bool identified = true, ethereal = false, seen_unid = false;
   for (const auto& l : lines) {
-    const std::string u = upper(l);
+    const std::string u = text::to_upper(l);
     if (idata::levenshtein(u, "UNIDENTIFIED") < 3) {
       identified = false;
       seen_unid = true;
@@ -149,12 +144,12 @@ ParseResult parse_item(const std::string& quality_in, const std::string& text) {
   // Items named above their base (rares, sets, uniques, runewords and identified crafted items)
   // give the base on line 2; a crafted item whose first line is a rune is the rune itself.
   bool base_on_line2 = identified && !one_of(quality, {"superior", "gray", "normal", "magic", "crafted"});
-  if (quality == "crafted" && identified && !idata::is_rune(upper(line1_nb)) && lines.size() > 1) base_on_line2 = true;
+  if (quality == "crafted" && identified && !idata::is_rune(text::to_upper(line1_nb)) && lines.size() > 1) base_on_line2 = true;
   if (base_on_line2 && lines.size() < 2) {
     out.error = fmt::format("0x3 No base line for: {}", line1_nb);
     return out;
   }
-  std::string base_name = upper(without_blanks(base_on_line2 ? lines[1] : line1));
+  std::string base_name = text::to_upper(without_blanks(base_on_line2 ? lines[1] : line1));
 
   const idata::ItemRecord* base = nullptr;
   if (quality == "magic") {
@@ -185,6 +180,9 @@ ParseResult parse_item(const std::string& quality_in, const std::string& text) {
     const idata::ItemRecord* rec = nullptr;
     if (quality == "unique") {
       rec = idata::find_unique_item_by_name(line1_nb);
+      // A few runewords share their name with a unique item ("Crescent Moon"): a unique of
+      // another base than the one read is the runeword.
+      if (rec && rec->ntip_alias_class_id != base->ntip_alias_class_id && is_runeword(text::to_upper(line1_nb))) rec = nullptr;
     } else if (quality == "set") {
       rec = idata::find_set_item_by_name(line1_nb);
     } else if (one_of(quality, {"superior", "gray", "normal", "rune", "crafted", "lowquality"})) {
@@ -192,9 +190,9 @@ ParseResult parse_item(const std::string& quality_in, const std::string& text) {
     }
     if (rec) item = *rec;
     if (!item && !one_of(quality, {"magic", "rare"})) {
-      if (quality == "unique" && is_runeword(upper(line1_nb))) {
+      if (quality == "unique" && is_runeword(text::to_upper(line1_nb))) {
         quality = "runeword";
-        item = runeword_record(upper(line1_nb));
+        item = runeword_record(text::to_upper(line1_nb));
       } else {
         out.error = fmt::format("{} Unable to find item for: {}", quality == "unique" ? "0x1" : "0x2", line1_nb);
         return out;
@@ -206,7 +204,7 @@ ParseResult parse_item(const std::string& quality_in, const std::string& text) {
       if (names.size() != 1) return std::nullopt;
       std::string n = names[0];
       std::replace(n.begin(), n.end(), '_', ' ');
-      return upper(n);
+      return text::to_upper(n);
     };
     if (quality == "set") {
       if (auto n = only(base->sets))
@@ -219,19 +217,19 @@ ParseResult parse_item(const std::string& quality_in, const std::string& text) {
 
   HoveredItem h;
   if (item) {
-    h.Name = item->DisplayName;
+    h.Name = item->display_name;
   } else {
-    h.Name = base->DisplayName;
+    h.Name = base->display_name;
   }
-  if (one_of(quality, {"magic", "rare"})) h.Name = identified ? line1 : base->DisplayName;
+  if (one_of(quality, {"magic", "rare"})) h.Name = identified ? line1 : base->display_name;
   h.Quality = quality;
   for (std::size_t i = 0; i < lines.size(); ++i) h.Text += (i ? "|" : "") + lines[i];
   h.BaseItem = *base;
   h.Item = std::move(item);
   h.NTIPAliasIdName = without(line1, " \t\"'");
-  h.NTIPAliasType = basename_to_types(base->DisplayName);
-  h.NTIPAliasClassID = base->NTIPAliasClassID;
-  h.NTIPAliasClass = base->NTIPAliasClass.value_or(0);
+  h.NTIPAliasType = basename_to_types(base->display_name);
+  h.NTIPAliasClassID = base->ntip_alias_class_id;
+  h.NTIPAliasClass = base->ntip_alias_class.value_or(0);
   h.NTIPAliasQuality = ntip_alias_quality(quality).value_or(0);
   h.NTIPAliasStat = identified ? std::move(stats) : std::map<std::string, int>{};
   h.NTIPAliasFlag = {{"0x10", identified}, {"0x400000", ethereal}, {"0x4000000", quality == "runeword"}};
@@ -260,7 +258,7 @@ std::string tooltip_quality(const cv::Mat& box, const std::string& ocr_text) {
   for (int i = 0; i < 7; ++i) {
     if (counts[i] < floor) continue;
     if (std::string(order[i].key) == "gray")
-      return upper(ocr_text.substr(0, 10)).find("SUPERIOR") != std::string::npos ? "superior" : "gray";
+      return text::to_upper(ocr_text.substr(0, 10)).find("SUPERIOR") != std::string::npos ? "superior" : "gray";
     return order[i].quality;
   }
   return "normal";
@@ -287,7 +285,9 @@ std::pair<ItemText, std::optional<std::string>> crop_item_tooltip(const cv::Mat&
     double lo = 0, hi = 0;
     cv::minMaxLoc(box.reshape(1), &lo, &hi);
     if (!(lo < 14)) continue;
-    if (!(hi > 250) && cv::countNonZero(misc::color_filter(box, orange).first) == 0) {
+    // Bright text: a channel near full brightness (a capture's brightness varies by a few
+    // percent, so full white may read as 245), or orange text.
+    if (!(hi > kBrightText) && cv::countNonZero(misc::color_filter(box, orange).first) == 0) {
       logger::debug(fmt::format("crop_item_tooltip: box {}x{} at {},{} has no bright text", r.width, r.height, r.x, r.y));
       continue;
     }

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <vector>
 
+#include "utils/text.h"
+
 namespace grindle::messages {
 namespace {
 
@@ -38,12 +40,6 @@ std::string_view host_of(std::string_view authority) {
     return close == std::string_view::npos ? std::string_view{} : authority.substr(0, close + 1);
   }
   return authority.substr(0, authority.find(':'));
-}
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
 }
 
 void replace_all(std::string& text, std::string_view what, std::string_view with) {
@@ -96,7 +92,7 @@ std::optional<std::string> webhook_address_problem(std::string_view address) {
   }
   const auto p = split(address);
   if (!p) return "the address is not a URL";
-  const std::string scheme = lower(p->scheme);
+  const std::string scheme = text::to_lower(p->scheme);
   if (scheme != "https" && scheme != "http") return "the address must start with https:// or http://";
   if (host_of(p->authority).empty()) return "the address names no host";
   std::string_view path = p->rest.substr(0, p->rest.find_first_of("?#"));

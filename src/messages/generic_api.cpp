@@ -11,24 +11,24 @@ namespace grindle::messages {
 
 GenericApi::GenericApi(MessengerSettings settings) : settings_(std::move(settings)) {}
 
-void GenericApi::send_message(const std::string& msg) { _send(msg); }
+void GenericApi::send_message(const std::string& msg) { send(msg); }
 
 void GenericApi::send_item(const std::string& item, const cv::Mat&, const std::string& location,
                            const std::string&, const std::string&, const nlohmann::json&) {
-  _send(fmt::format("Found {} at {}", item, location), true);
+  send(fmt::format("Found {} at {}", item, location), true);
 }
 
 void GenericApi::send_death(const std::string& location, const std::optional<std::string>&) {
-  _send(fmt::format("You have died at {}", location));
+  send(fmt::format("You have died at {}", location));
 }
 
 void GenericApi::send_chicken(const std::string& location, const std::optional<std::string>&) {
-  _send(fmt::format("You have chickened at {}", location));
+  send(fmt::format("You have chickened at {}", location));
 }
 
-void GenericApi::send_stash() { _send("All stash is full, quitting"); }
+void GenericApi::send_stash() { send("All stash is full, quitting"); }
 
-void GenericApi::_send(const std::string& msg, bool loot) {
+void GenericApi::send(const std::string& msg, bool loot) {
   const std::string text = settings_.name + ": " + msg;
   if (settings_.custom_message_hook.empty()) return;
   const std::string& url = loot && !settings_.custom_loot_message_hook.empty() ? settings_.custom_loot_message_hook

@@ -20,7 +20,7 @@ class GenericApi : public MessageBackend {
 
   // Sends one text: to the loot address when `loot` and one is configured. Failures are logged
   // as "Error sending generic message: {err}"; nothing is thrown.
-  void _send(const std::string& msg, bool loot = false);
+  void send(const std::string& msg, bool loot = false);
 
  protected:
   const MessengerSettings& settings() const { return settings_; }

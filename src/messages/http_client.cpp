@@ -10,6 +10,7 @@
 
 #include "messages/address.h"
 #include "utils/cancel.h"
+#include "utils/text.h"
 
 namespace grindle::messages::http {
 namespace {
@@ -39,20 +40,13 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
 // Aborts the transfer when the calling worker thread was asked to stop.
 int progress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return threads::stop_requested() ? 1 : 0; }
 
-bool iequals(const std::string& a, const char* b) {
-  const std::string_view bv(b);
-  return a.size() == bv.size() && std::equal(a.begin(), a.end(), bv.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 long to_ms(double seconds) { return std::max(1L, static_cast<long>(seconds * 1000.0)); }
 
 std::string one_line(std::string text) {
   for (char& c : text) {
     if (c == '\r' || c == '\n' || c == '\t') c = ' ';
   }
-  if (text.size() > 200) text = text.substr(0, 200) + "...";
+  if (text.size() > 200) text.replace(200, std::string::npos, "...");
   return text;
 }
 
@@ -79,7 +73,7 @@ Result perform(CURL* curl, const std::string& url, const std::vector<Header>& he
   };
   bool has_type = false;
   for (const auto& h : headers) {
-    if (iequals(h.name, "content-type")) has_type = true;
+    if (text::iequals(h.name, "content-type")) has_type = true;
     append(h.value.empty() ? h.name + ";" : h.name + ": " + h.value);
   }
   if (content_type && !has_type) append("Content-Type: " + *content_type);

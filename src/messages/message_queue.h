@@ -15,12 +15,13 @@
 #include <opencv2/core/mat.hpp>
 
 #include "messages/messenger.h"
+#include "messages/notifier.h"
 #include "utils/clock.h"
 #include "utils/threads.h"
 
 namespace grindle::messages {
 
-class MessageQueue {
+class MessageQueue : public Notifier {
  public:
   static constexpr std::size_t kDefaultCapacity = 64;
 
@@ -28,20 +29,22 @@ class MessageQueue {
                         clock::Duration drain_timeout = std::chrono::seconds(15));
   // Sends what is still queued for at most the drain timeout, then stops the worker (a request
   // under way is aborted).
-  ~MessageQueue();
+  ~MessageQueue() override;
   MessageQueue(const MessageQueue&) = delete;
   MessageQueue& operator=(const MessageQueue&) = delete;
 
-  bool enabled() const { return messenger_->enabled(); }
+  bool enabled() const override { return messenger_->enabled(); }
 
   // Each queues the message and returns at once (nothing is queued when notifications are off).
-  void send_message(const std::string& msg);
+  void send_message(const std::string& msg) override;
   void send_item(const std::string& item, const cv::Mat& image, const std::string& location,
                  const std::string& ocr_text = {}, const std::string& expression = {},
-                 const nlohmann::json& item_props = nlohmann::json::object());
-  void send_death(const std::string& location, const std::optional<std::string>& image_path = std::nullopt);
-  void send_chicken(const std::string& location, const std::optional<std::string>& image_path = std::nullopt);
-  void send_stash();
+                 const nlohmann::json& item_props = nlohmann::json::object()) override;
+  void send_death(const std::string& location,
+                  const std::optional<std::string>& image_path = std::nullopt) override;
+  void send_chicken(const std::string& location,
+                    const std::optional<std::string>& image_path = std::nullopt) override;
+  void send_stash() override;
 
   // Waits up to `timeout` of clock time until nothing is queued or being sent; true when idle.
   bool wait_idle(clock::Duration timeout);

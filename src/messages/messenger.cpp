@@ -46,6 +46,9 @@ Messenger::Messenger(MessengerSettings settings)
   }
 }
 
+Messenger::Messenger(std::unique_ptr<MessageBackend> backend)
+    : enabled_(backend != nullptr), backend_(std::move(backend)) {}
+
 Messenger::~Messenger() = default;
 Messenger::Messenger(Messenger&&) noexcept = default;
 Messenger& Messenger::operator=(Messenger&&) noexcept = default;

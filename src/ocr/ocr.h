@@ -4,7 +4,7 @@
 // the game's fonts, then corrected in three passes: character fix-ups by pattern, a table of known
 // misreadings and a dictionary correction against the word list.
 //
-// Files are read relative to the working directory: the models and ocr_config.txt from
+// Files are read below the base folder (utils/paths.h): the models and ocr_config.txt from
 // "assets/tessdata", the dictionary from "assets/word_lists/all_words.txt".
 #include <string>
 #include <vector>

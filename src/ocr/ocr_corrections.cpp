@@ -14,6 +14,8 @@
 #include "utils/logger.h"
 #include "ocr/ocr_pattern.h"
 #include "utils/misc.h"
+#include "utils/paths.h"
+#include "utils/text.h"
 
 namespace grindle::ocr {
 
@@ -61,13 +63,6 @@ std::vector<std::string> split_blanks(const std::string& s) {
     i = j;
   }
   return words;
-}
-
-std::string strip(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && is_blank(s[b])) ++b;
-  while (e > b && is_blank(s[e - 1])) --e;
-  return s.substr(b, e - b);
 }
 
 bool has_letter(const std::string& w) {
@@ -144,7 +139,7 @@ std::string check_known_errors(const std::string& input) {
 Dictionary make_dictionary(const std::vector<std::string>& lines) {
   Dictionary d;
   for (const auto& line : lines) {
-    auto w = strip(line);
+    auto w = text::trim(line);
     if (!w.empty() && d.set.insert(w).second) d.words.push_back(std::move(w));
   }
   return d;
@@ -153,12 +148,11 @@ Dictionary make_dictionary(const std::vector<std::string>& lines) {
 const Dictionary& dictionary(const std::string& path) {
   static std::mutex lock;
   static std::map<std::string, std::unique_ptr<Dictionary>> loaded;
-  std::error_code ec;
-  const std::string key = std::filesystem::absolute(path, ec).string();
+  const std::string key = paths::resolve(path).string();  // relative names are below the base folder
   std::lock_guard guard(lock);
   auto& slot = loaded[key];
   if (!slot) {
-    std::ifstream in(path);
+    std::ifstream in(key);
     if (!in) throw std::runtime_error(fmt::format("OCR word list \"{}\" cannot be read", path));
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);

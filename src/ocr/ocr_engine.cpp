@@ -1,4 +1,5 @@
 #include "ocr/ocr_engine.h"
+#include "utils/paths.h"
 
 #include <filesystem>
 #include <map>
@@ -30,9 +31,8 @@ std::map<Key, std::unique_ptr<Engine>>& thread_engines() {
 void require_file(const std::filesystem::path& file, const char* what, const std::string& data_dir) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec))
-    throw std::runtime_error(fmt::format("OCR {} \"{}\" not found (data folder \"{}\", working directory \"{}\")",
-                                         what, file.string(), data_dir,
-                                         std::filesystem::current_path(ec).string()));
+    throw std::runtime_error(fmt::format("OCR {} \"{}\" not found (data folder \"{}\", base folder \"{}\")",
+                                         what, file.string(), data_dir, paths::base_folder().string()));
 }
 
 }  // namespace
@@ -63,19 +63,22 @@ Engine::Engine(const std::string& data_dir, const std::string& config_file, cons
                const std::string& word_list)
     : api_(std::make_unique<tesseract::TessBaseAPI>()) {
   limit_to_one_thread();
-  const auto model_file = std::filesystem::path(data_dir) / (model + ".traineddata");
+  // Relative names are below the base folder; messages name the folder as it was given.
+  const std::string dir = paths::resolve(data_dir).string();
+  const auto model_file = std::filesystem::path(dir) / (model + ".traineddata");
   require_file(model_file, "model file", data_dir);
-  require_file(config_file, "configuration file", data_dir);
+  std::string config = paths::resolve(config_file).string();
+  require_file(config, "configuration file", data_dir);
   std::vector<std::string> names, values;
   if (!word_list.empty()) {
-    require_file(word_list, "word list", data_dir);
+    const std::string words = paths::resolve(word_list).string();
+    require_file(words, "word list", data_dir);
     // user_words_file is read while the engine opens, so it goes in with Init.
     names.emplace_back("user_words_file");
-    values.push_back(word_list);
+    values.push_back(words);
   }
-  std::string config = config_file;
   char* configs[] = {config.data()};
-  if (api_->Init(data_dir.c_str(), model.c_str(), tesseract::OEM_LSTM_ONLY, configs, 1, &names, &values,
+  if (api_->Init(dir.c_str(), model.c_str(), tesseract::OEM_LSTM_ONLY, configs, 1, &names, &values,
                  false) != 0)
     throw std::runtime_error(fmt::format("OCR model \"{}\" could not be opened from the data folder \"{}\" ({})",
                                          model, data_dir, model_file.string()));
@@ -127,9 +130,8 @@ void Engine::end_call() { api_->Clear(); }
 
 Engine& engine_for(const std::string& data_dir, const std::string& config_file, const std::string& model,
                    const std::string& word_list) {
-  std::error_code ec;
-  Key key{std::filesystem::absolute(data_dir, ec).string(), std::filesystem::absolute(config_file, ec).string(),
-          model, word_list.empty() ? std::string() : std::filesystem::absolute(word_list, ec).string()};
+  Key key{paths::resolve(data_dir).string(), paths::resolve(config_file).string(), model,
+          word_list.empty() ? std::string() : paths::resolve(word_list).string()};
   auto& engines = thread_engines();
   auto it = engines.find(key);
   if (it == engines.end())

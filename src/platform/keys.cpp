@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "utils/text.h"
+
 namespace grindle::platform::keys {
 namespace {
 
@@ -93,7 +95,7 @@ std::string tidy(std::string_view text) {
     }
     if (pending_space) out.push_back(' ');
     pending_space = false;
-    out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    out.push_back(text::to_lower(c));
   }
   return out;
 }
@@ -193,7 +195,7 @@ std::string normalize(std::string_view combination) {
 
 std::optional<Stroke> stroke_for(char c) {
   if (c >= 'a' && c <= 'z') return Stroke{std::string(1, c), false};
-  if (c >= 'A' && c <= 'Z') return Stroke{std::string(1, static_cast<char>(c - 'A' + 'a')), true};
+  if (c >= 'A' && c <= 'Z') return Stroke{std::string(1, text::to_lower(c)), true};
   if (c >= '0' && c <= '9') return Stroke{std::string(1, c), false};
   switch (c) {
     case ' ': return Stroke{"space", false};
@@ -212,7 +214,7 @@ std::optional<char> char_for(std::string_view n, bool shift) {
   if (n == "space") return ' ';
   if (n.size() != 1) return std::nullopt;
   const char c = n[0];
-  if (c >= 'a' && c <= 'z') return shift ? static_cast<char>(c - 'a' + 'A') : c;
+  if (c >= 'a' && c <= 'z') return shift ? text::to_upper(c) : c;
   if (!shift) {
     if ((c >= '0' && c <= '9') || shifted().count(c)) return c;
     return std::nullopt;

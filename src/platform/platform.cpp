@@ -1,5 +1,7 @@
 #include "platform/platform.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <mutex>
 #include <stdexcept>
@@ -7,8 +9,8 @@
 namespace grindle::platform {
 namespace {
 std::mutex g_mutex;
-std::unique_ptr<Backend> g_backend;
 std::function<void(LogLevel, const std::string&)> g_sink;
+std::atomic<Backend*> g_in_use{nullptr};
 }  // namespace
 
 Rect intersect(const Rect& a, const Rect& b) {
@@ -26,20 +28,18 @@ bool Display::capture_view(const Rect& rect, const std::function<void(const Pixe
 }
 
 Backend& get() {
-  std::lock_guard lk(g_mutex);
-  if (!g_backend) throw std::logic_error("no platform back end installed");
-  return *g_backend;
+  Backend* backend = g_in_use.load(std::memory_order_acquire);
+  if (backend == nullptr) throw std::logic_error("no platform back end in use");
+  return *backend;
 }
 
-bool has_backend() {
-  std::lock_guard lk(g_mutex);
-  return g_backend != nullptr;
-}
+bool has_backend() { return g_in_use.load(std::memory_order_acquire) != nullptr; }
 
-std::unique_ptr<Backend> install(std::unique_ptr<Backend> backend) {
-  std::lock_guard lk(g_mutex);
-  std::swap(g_backend, backend);
-  return backend;
+BackendInUse::BackendInUse(Backend& backend) : backend_(&backend), previous_(g_in_use.exchange(&backend)) {}
+
+BackendInUse::~BackendInUse() {
+  Backend* expected = backend_;
+  g_in_use.compare_exchange_strong(expected, previous_);
 }
 
 void set_log_sink(std::function<void(LogLevel, const std::string&)> sink) {

@@ -172,11 +172,24 @@ class Backend {
   virtual Processes& processes() = 0;
 };
 
-// The back end in use. Throws std::logic_error when none was installed.
+// The back end in use: the one whose owner (the program's Services, a test's session) put it in
+// use with a BackendInUse for its own lifetime. Throws std::logic_error when none is in use.
 Backend& get();
 bool has_backend();
-// Installs a back end (replacing any earlier one); returns the previous one.
-std::unique_ptr<Backend> install(std::unique_ptr<Backend> backend);
+
+// Puts `backend` in use for the object's lifetime; destroying the object puts the previous one (if
+// any) back, so that scopes nest. The owner keeps the back end alive at least as long.
+class BackendInUse {
+ public:
+  explicit BackendInUse(Backend& backend);
+  ~BackendInUse();
+  BackendInUse(const BackendInUse&) = delete;
+  BackendInUse& operator=(const BackendInUse&) = delete;
+
+ private:
+  Backend* backend_;
+  Backend* previous_;
+};
 
 // Diagnostics from the back ends go through this sink (the program points it at its logger).
 enum class LogLevel { debug, info, warning, error };

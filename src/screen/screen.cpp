@@ -1,54 +1,65 @@
 #include "screen/screen.h"
 
-#include <atomic>
 #include <mutex>
 #include <stdexcept>
 #include <type_traits>
 
 #include <opencv2/imgproc.hpp>
 
-#include "utils/logger.h"
 #include "core/window.h"
-#include "platform/platform.h"
 #include "screen/screen_settings.h"
 #include "utils/cancel.h"
 #include "utils/clock.h"
+#include "utils/in_use.h"
+#include "utils/logger.h"
 #include "utils/threads.h"
 
 namespace grindle::screen {
+
+struct Screen::State {
+  explicit State(platform::Backend& b) : backend(b) {}
+  platform::Backend& backend;
+
+  // Geometry and settings: one lock, copied out by readers.
+  std::mutex geo_mutex;
+  std::optional<Settings> settings;
+  std::optional<Geometry> geo;  // empty until first use (then the whole desktop)
+
+  // Capture cache and the frames it reuses.
+  std::mutex cache_mutex;
+  std::optional<clock::TimePoint> last_grab;
+  FramePtr cached;
+  FramePool pool;
+
+  // Detection thread.
+  std::mutex thread_mutex;  // serialises start/stop
+  std::mutex flag_mutex;
+  clock::Condition flag_cv;
+  bool detect = true;
+  threads::CancellableThread thread;
+
+  Settings settings_locked() {
+    if (!settings) settings = load_settings_from_config();
+    return *settings;
+  }
+
+  Geometry geometry_locked() {
+    if (!geo) {
+      const platform::Rect d = backend.display().virtual_desktop();
+      Geometry g;
+      g.monitor_roi = cv::Rect(d.x, d.y, d.width, d.height);
+      geo = g;
+    }
+    return *geo;
+  }
+};
+
 namespace {
 
-// Geometry and settings: one lock, copied out by readers.
-std::mutex g_geo_mutex;
-std::optional<Settings> g_settings;
-std::optional<Geometry> g_geo;  // empty until first use (then the whole desktop)
-
-// Capture cache and the frames it reuses.
-std::mutex g_cache_mutex;
-std::optional<clock::TimePoint> g_last_grab;
-FramePtr g_cached;
-FramePool g_pool;
-
-// Detection thread.
-std::mutex g_thread_mutex;  // serialises start/stop
-std::mutex g_flag_mutex;
-clock::Condition g_flag_cv;
-bool g_detect = true;
-std::unique_ptr<threads::CancellableThread> g_thread;
-
-Settings settings_locked() {
-  if (!g_settings) g_settings = load_settings_from_config();
-  return *g_settings;
-}
-
-Geometry geometry_locked() {
-  if (!g_geo) {
-    platform::Rect d = platform::get().display().virtual_desktop();
-    Geometry g;
-    g.monitor_roi = cv::Rect(d.x, d.y, d.width, d.height);
-    g_geo = g;
-  }
-  return *g_geo;
+Screen& in_use_screen() {
+  Screen* s = in_use<Screen>();
+  if (s == nullptr) throw std::logic_error("no screen in use (the program's Services own it)");
+  return *s;
 }
 
 template <class P>
@@ -109,110 +120,6 @@ std::optional<P> optional_call(const std::optional<P>& p, const char* name, F f)
   return f(*p);
 }
 
-void detection_loop() {
-  while (true) {
-    {
-      std::lock_guard lk(g_flag_mutex);
-      if (!g_detect) break;
-    }
-    find_and_set_window_position();
-  }
-  logger::debug("Detect window thread stopped");
-}
-
-}  // namespace
-
-Settings settings() {
-  std::lock_guard lk(g_geo_mutex);
-  return settings_locked();
-}
-
-void configure(const Settings& s) {
-  std::lock_guard lk(g_geo_mutex);
-  g_settings = s;
-}
-
-Geometry geometry() {
-  std::lock_guard lk(g_geo_mutex);
-  return geometry_locked();
-}
-
-cv::Rect monitor_roi() { return geometry().monitor_roi; }
-
-bool get_offset_state() { return geometry().found_offsets; }
-
-void set_window_position(int offset_x, int offset_y) {
-  std::lock_guard lk(g_geo_mutex);
-  Geometry g = geometry_locked();
-  if (g.found_offsets && g.monitor_roi.y == offset_y && g.monitor_roi.x == offset_x) {
-    g_geo->window_lost = false;
-    return;
-  }
-  g.window_lost = false;
-  logger::debug("Set offsets: left " + std::to_string(offset_x) + "px, top " + std::to_string(offset_y) + "px");
-  const Settings s = settings_locked();
-  g.monitor_roi = cv::Rect(offset_x, offset_y, s.screen_width, s.screen_height);
-  g.x_lo = offset_x + 10;
-  g.x_hi = offset_x + s.screen_width - 10;
-  g.y_lo = offset_y + 10;
-  g.y_hi = offset_y + s.screen_height - 10;
-  g.found_offsets = true;
-  g_geo = g;
-}
-
-bool detect_window_once() {
-  const Settings s = settings();
-  window::WindowSpec wanted{s.title_regex, s.process_name_regex};
-  auto pos = window::find_d2r_window(wanted, platform::Point{s.client_area_offset.x, s.client_area_offset.y});
-  if (!pos) {
-    std::lock_guard lk(g_geo_mutex);
-    if (g_geo && g_geo->found_offsets) g_geo->window_lost = true;
-    return false;
-  }
-  set_window_position(pos->x, pos->y);
-  return true;
-}
-
-void find_and_set_window_position() {
-  detect_window_once();
-  // The 1 s pause; a stop request ends it early.
-  std::unique_lock lk(g_flag_mutex);
-  g_flag_cv.wait_for(lk, 1s, [] { return !g_detect; });
-}
-
-void start_detecting_window() {
-  std::lock_guard tl(g_thread_mutex);
-  {
-    std::lock_guard lk(g_flag_mutex);
-    g_detect = true;
-  }
-  if (g_thread && g_thread->is_alive()) return;
-  g_thread.reset();
-  const Settings s = settings();
-  logger::debug("Using WinAPI to search for window: " + window::WindowSpec{s.title_regex, s.process_name_regex}.to_string());
-  g_thread = std::make_unique<threads::CancellableThread>(detection_loop, "window detection");
-}
-
-void stop_detecting_window() {
-  std::lock_guard tl(g_thread_mutex);
-  {
-    std::lock_guard lk(g_flag_mutex);
-    g_detect = false;
-  }
-  g_flag_cv.notify_all();
-  if (g_thread) {
-    g_thread->join();
-    g_thread.reset();
-  }
-}
-
-bool is_detecting_window() {
-  std::lock_guard tl(g_thread_mutex);
-  return g_thread && g_thread->is_alive();
-}
-
-namespace {
-
 // Converts the lent pixels into `dst` (the frame's BGR picture); what lies outside the desktop is black.
 void store_pixels(const platform::PixelView& view, cv::Mat& dst) {
   const cv::Rect part(view.part.x, view.part.y, view.part.width, view.part.height);
@@ -224,41 +131,154 @@ void store_pixels(const platform::PixelView& view, cv::Mat& dst) {
   cv::cvtColor(src, out, cv::COLOR_BGRA2BGR);  // the one copy: the alpha byte is dropped, never fixed up
 }
 
-Capture capture_frame(bool force_new, bool report_lost) {
+}  // namespace
+
+Screen::Screen(platform::Backend& backend, std::optional<Settings> settings)
+    : state_(std::make_unique<State>(backend)) {
+  state_->settings = std::move(settings);
+}
+
+Screen::~Screen() { stop_detecting_window(); }
+
+Settings Screen::settings() {
+  std::lock_guard lk(state_->geo_mutex);
+  return state_->settings_locked();
+}
+
+void Screen::configure(const Settings& s) {
+  std::lock_guard lk(state_->geo_mutex);
+  state_->settings = s;
+}
+
+Geometry Screen::geometry() {
+  std::lock_guard lk(state_->geo_mutex);
+  return state_->geometry_locked();
+}
+
+cv::Rect Screen::monitor_roi() { return geometry().monitor_roi; }
+
+bool Screen::get_offset_state() { return geometry().found_offsets; }
+
+void Screen::set_window_position(int offset_x, int offset_y) {
+  State& st = *state_;
+  std::lock_guard lk(st.geo_mutex);
+  Geometry g = st.geometry_locked();
+  if (g.found_offsets && g.monitor_roi.y == offset_y && g.monitor_roi.x == offset_x) {
+    st.geo->window_lost = false;
+    return;
+  }
+  g.window_lost = false;
+  logger::debug("Set offsets: left " + std::to_string(offset_x) + "px, top " + std::to_string(offset_y) + "px");
+  const Settings s = st.settings_locked();
+  g.monitor_roi = cv::Rect(offset_x, offset_y, s.screen_width, s.screen_height);
+  g.x_lo = offset_x + 10;
+  g.x_hi = offset_x + s.screen_width - 10;
+  g.y_lo = offset_y + 10;
+  g.y_hi = offset_y + s.screen_height - 10;
+  g.found_offsets = true;
+  st.geo = g;
+}
+
+bool Screen::detect_window_once() {
+  State& st = *state_;
+  const Settings s = settings();
+  window::WindowSpec wanted{s.title_regex, s.process_name_regex};
+  auto pos = window::find_d2r_window(st.backend.windows(), wanted,
+                                     platform::Point{s.client_area_offset.x, s.client_area_offset.y});
+  if (!pos) {
+    std::lock_guard lk(st.geo_mutex);
+    if (st.geo && st.geo->found_offsets) st.geo->window_lost = true;
+    return false;
+  }
+  set_window_position(pos->x, pos->y);
+  return true;
+}
+
+void Screen::find_and_set_window_position() {
+  detect_window_once();
+  // The 1 s pause; a stop request ends it early.
+  State& st = *state_;
+  std::unique_lock lk(st.flag_mutex);
+  st.flag_cv.wait_for(lk, 1s, [&st] { return !st.detect; });
+}
+
+void Screen::start_detecting_window() {
+  State& st = *state_;
+  std::lock_guard tl(st.thread_mutex);
+  {
+    std::lock_guard lk(st.flag_mutex);
+    st.detect = true;
+  }
+  if (st.thread.is_alive()) return;
+  st.thread = threads::CancellableThread();  // an ended thread is joined first
+  const Settings s = settings();
+  logger::debug("Using WinAPI to search for window: " + window::WindowSpec{s.title_regex, s.process_name_regex}.to_string());
+  st.thread = threads::CancellableThread(
+      [this, &st] {
+        while (true) {
+          {
+            std::lock_guard lk(st.flag_mutex);
+            if (!st.detect) break;
+          }
+          find_and_set_window_position();
+        }
+        logger::debug("Detect window thread stopped");
+      },
+      "window detection");
+}
+
+void Screen::stop_detecting_window() {
+  State& st = *state_;
+  std::lock_guard tl(st.thread_mutex);
+  {
+    std::lock_guard lk(st.flag_mutex);
+    st.detect = false;
+  }
+  st.flag_cv.notify_all();
+  // The loop sees the flag after its current step.
+  st.thread.join();
+  st.thread = threads::CancellableThread();
+}
+
+bool Screen::is_detecting_window() {
+  std::lock_guard tl(state_->thread_mutex);
+  return state_->thread.is_alive();
+}
+
+Capture Screen::capture_frame(bool force_new, bool report_lost) {
+  State& st = *state_;
   threads::check_cancelled();
   {
-    std::lock_guard lk(g_cache_mutex);
-    if (!force_new && g_cached && g_last_grab && clock::now() - *g_last_grab < 40ms)
-      return Capture{CaptureStatus::ok, g_cached};
-    g_last_grab = clock::now();
+    std::lock_guard lk(st.cache_mutex);
+    if (!force_new && st.cached && st.last_grab && clock::now() - *st.last_grab < 40ms)
+      return Capture{CaptureStatus::ok, st.cached};
+    st.last_grab = clock::now();
   }
   const Geometry g = geometry();
   if (report_lost && g.window_lost) return Capture{CaptureStatus::window_lost, nullptr};
   const cv::Rect r = g.monitor_roi;
-  std::shared_ptr<Frame> frame = g_pool.acquire(r.width, r.height);
+  std::shared_ptr<Frame> frame = st.pool.acquire(r.width, r.height);
   cv::Mat& dst = FramePool::pixels(*frame);
-  const bool ok = platform::get().display().capture_view(
+  const bool ok = st.backend.display().capture_view(
       platform::Rect{r.x, r.y, r.width, r.height}, [&](const platform::PixelView& view) { store_pixels(view, dst); });
   if (!ok) return Capture{CaptureStatus::failed, nullptr};
   threads::check_cancelled();
   FramePtr published = std::move(frame);
-  std::lock_guard lk(g_cache_mutex);
-  g_cached = published;
+  std::lock_guard lk(st.cache_mutex);
+  st.cached = published;
   return Capture{CaptureStatus::ok, published};
 }
 
-}  // namespace
+Capture Screen::capture(bool force_new) { return capture_frame(force_new, true); }
 
-Capture capture(bool force_new) { return capture_frame(force_new, true); }
-
-CaptureStatus capture_regions(const std::vector<cv::Rect>& regions, std::vector<cv::Mat>& out) {
+CaptureStatus Screen::capture_regions(const std::vector<cv::Rect>& regions, std::vector<cv::Mat>& out) {
   threads::check_cancelled();
   const Geometry g = geometry();
   if (g.window_lost) return CaptureStatus::window_lost;
   const cv::Rect r = g.monitor_roi;
   const cv::Rect client(0, 0, r.width, r.height);
   out.resize(regions.size());
-  const bool ok = platform::get().display().capture_view(
+  const bool ok = state_->backend.display().capture_view(
       platform::Rect{r.x, r.y, r.width, r.height}, [&](const platform::PixelView& view) {
         const cv::Rect part(view.part.x, view.part.y, view.part.width, view.part.height);
         for (std::size_t i = 0; i < regions.size(); ++i) {
@@ -280,13 +300,36 @@ CaptureStatus capture_regions(const std::vector<cv::Rect>& regions, std::vector<
   return ok ? CaptureStatus::ok : CaptureStatus::failed;
 }
 
-FramePtr grab_frame(bool force_new) {
+FramePtr Screen::grab_frame(bool force_new) {
   Capture c = capture_frame(force_new, false);
   if (!c) throw std::runtime_error("Screen capture failed");
   return std::move(c.frame);
 }
 
-cv::Mat grab(bool force_new) { return grab_frame(force_new)->bgr(); }
+cv::Mat Screen::grab(bool force_new) { return grab_frame(force_new)->bgr(); }
+
+Screen& current() { return in_use_screen(); }
+bool has_screen() { return in_use<Screen>() != nullptr; }
+
+Settings settings() { return in_use_screen().settings(); }
+void configure(const Settings& s) { in_use_screen().configure(s); }
+Geometry geometry() { return in_use_screen().geometry(); }
+cv::Rect monitor_roi() { return in_use_screen().monitor_roi(); }
+bool get_offset_state() { return in_use_screen().get_offset_state(); }
+void set_window_position(int offset_x, int offset_y) { in_use_screen().set_window_position(offset_x, offset_y); }
+bool detect_window_once() { return in_use_screen().detect_window_once(); }
+void find_and_set_window_position() { in_use_screen().find_and_set_window_position(); }
+void start_detecting_window() { in_use_screen().start_detecting_window(); }
+void stop_detecting_window() {
+  if (Screen* s = in_use<Screen>()) s->stop_detecting_window();  // nothing runs without a screen
+}
+bool is_detecting_window() { return has_screen() && in_use_screen().is_detecting_window(); }
+Capture capture(bool force_new) { return in_use_screen().capture(force_new); }
+CaptureStatus capture_regions(const std::vector<cv::Rect>& regions, std::vector<cv::Mat>& out) {
+  return in_use_screen().capture_regions(regions, out);
+}
+FramePtr grab_frame(bool force_new) { return in_use_screen().grab_frame(force_new); }
+cv::Mat grab(bool force_new) { return in_use_screen().grab(force_new); }
 
 #define GRINDLE_CONVERSION(NAME, IMPL)                                                                   \
   cv::Point NAME(cv::Point p) { return IMPL(p); }                                                      \
@@ -304,21 +347,5 @@ GRINDLE_CONVERSION(convert_abs_to_screen, abs_to_screen)
 GRINDLE_CONVERSION(convert_screen_to_abs, screen_to_abs)
 GRINDLE_CONVERSION(convert_abs_to_monitor, abs_to_monitor)
 #undef GRINDLE_CONVERSION
-
-void reset_for_tests() {
-  stop_detecting_window();
-  {
-    std::lock_guard lk(g_flag_mutex);
-    g_detect = true;
-  }
-  {
-    std::lock_guard lk(g_geo_mutex);
-    g_geo.reset();
-    g_settings.reset();
-  }
-  std::lock_guard lk(g_cache_mutex);
-  g_last_grab.reset();
-  g_cached.reset();
-}
 
 }  // namespace grindle::screen

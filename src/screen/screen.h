@@ -11,14 +11,18 @@
 // Each conversion also takes a std::optional point: an empty one logs
 // "<operation>: empty coordinates passed" at error level and gives an empty result.
 //
-// All state is process-wide: one game window, one capture rectangle. The rectangle and the
-// clamp ranges are published together as one snapshot, so a reader never mixes two detections.
+// The state (the game window's place, the capture cache and its frames, the detection thread)
+// lives in a Screen object owned by the program's Services; the free functions below act on the
+// Screen in use. The rectangle and the clamp ranges are published together as one snapshot, so a
+// reader never mixes two detections.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <opencv2/core.hpp>
 
+#include "platform/platform.h"
 #include "screen/frame.h"
 
 namespace grindle::screen {
@@ -32,10 +36,6 @@ struct Settings {
   std::optional<std::string> process_name_regex;
   cv::Point client_area_offset{0, 0};
 };
-// The settings in use; read from the configuration on first use unless configure() came first.
-Settings settings();
-// Replaces the settings (tests, tools). Takes effect for the next detection step.
-void configure(const Settings& s);
 
 // The capture rectangle and clamp ranges as one consistent record.
 struct Geometry {
@@ -45,6 +45,63 @@ struct Geometry {
   int y_lo = 0, y_hi = 0;      // clamp range of monitor y (inclusive)
   bool window_lost = false;    // found before, but the latest detection step did not find it
 };
+
+// What a capture gave: the frame, or why there is none.
+enum class CaptureStatus {
+  ok,
+  window_lost,  // the game window was found before and the latest detection step no longer finds it
+  failed,       // the back end could not capture the rectangle
+};
+struct Capture {
+  CaptureStatus status = CaptureStatus::failed;
+  FramePtr frame;  // set when ok
+  explicit operator bool() const { return status == CaptureStatus::ok; }
+};
+
+// One game window on one back end: its place, the capture cache and the detection thread. The
+// free functions below describe each operation.
+class Screen {
+ public:
+  // Without settings they are read from the configuration at first use.
+  explicit Screen(platform::Backend& backend, std::optional<Settings> settings = std::nullopt);
+  ~Screen();  // stops window detection
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+
+  [[nodiscard]] Settings settings();
+  void configure(const Settings& s);
+  [[nodiscard]] Geometry geometry();
+  [[nodiscard]] cv::Rect monitor_roi();
+  [[nodiscard]] bool get_offset_state();
+
+  void start_detecting_window();
+  void stop_detecting_window();
+  [[nodiscard]] bool is_detecting_window();
+  void find_and_set_window_position();
+  bool detect_window_once();
+  void set_window_position(int offset_x, int offset_y);
+
+  [[nodiscard]] Capture capture(bool force_new = false);
+  [[nodiscard]] CaptureStatus capture_regions(const std::vector<cv::Rect>& regions, std::vector<cv::Mat>& out);
+  [[nodiscard]] FramePtr grab_frame(bool force_new = false);
+  [[nodiscard]] cv::Mat grab(bool force_new = false);
+
+ private:
+  struct State;
+  Capture capture_frame(bool force_new, bool report_lost);
+  std::unique_ptr<State> state_;
+};
+
+// The Screen in use (put in use by its owner with an InUse<Screen>); throws std::logic_error when
+// there is none.
+Screen& current();
+bool has_screen();
+
+// The settings in use; read from the configuration on first use unless configure() came first.
+Settings settings();
+// Replaces the settings (tests, tools). Takes effect for the next detection step.
+void configure(const Settings& s);
+
 Geometry geometry();
 cv::Rect monitor_roi();
 
@@ -59,18 +116,6 @@ void find_and_set_window_position();
 // found before is not found, the geometry keeps its rectangle and says window_lost.
 bool detect_window_once();
 void set_window_position(int offset_x, int offset_y);
-
-// What a capture gave: the frame, or why there is none.
-enum class CaptureStatus {
-  ok,
-  window_lost,  // the game window was found before and the latest detection step no longer finds it
-  failed,       // the back end could not capture the rectangle
-};
-struct Capture {
-  CaptureStatus status = CaptureStatus::failed;
-  FramePtr frame;  // set when ok
-  explicit operator bool() const { return status == CaptureStatus::ok; }
-};
 
 // The current picture of the client area as a shared frame: 8-bit BGR, screen_height rows by
 // screen_width columns (the whole desktop until the window was found). Captures younger than
@@ -120,9 +165,5 @@ cv::Point convert_abs_to_monitor(cv::Point p);
 cv::Point2d convert_abs_to_monitor(cv::Point2d p);
 std::optional<cv::Point> convert_abs_to_monitor(const std::optional<cv::Point>& p);
 std::optional<cv::Point2d> convert_abs_to_monitor(const std::optional<cv::Point2d>& p);
-
-// Tests: stops detection and forgets the rectangle, the cache and the settings, so that the next
-// use starts afresh against the platform back end installed now.
-void reset_for_tests();
 
 }  // namespace grindle::screen

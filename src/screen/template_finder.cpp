@@ -13,22 +13,14 @@
 #include "screen/misc_templates.h"
 #include "screen/screen.h"
 #include "screen/template_match_detail.h"
+#include "utils/in_use.h"
 #include "utils/misc.h"
+#include "utils/text.h"
 
 namespace grindle::template_finder {
 
 
 namespace {
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-bool ends_with_png(const std::string& name) {
-  if (name.size() < 4) return false;
-  return upper(name.substr(name.size() - 4)) == ".PNG";
-}
 
 std::string shape_text(const cv::Mat& m) {
   if (m.channels() == 1) return fmt::format("({}, {})", m.rows, m.cols);
@@ -38,7 +30,7 @@ std::string shape_text(const cv::Mat& m) {
 // Monitor-frame position of a screen point; none while the game window was never found (a
 // search on a given image works without a window).
 std::optional<cv::Point> to_monitor(cv::Point p) {
-  if (!platform::has_backend() || !screen::get_offset_state()) return std::nullopt;
+  if (!screen::has_screen() || !screen::get_offset_state()) return std::nullopt;
   return screen::convert_screen_to_monitor(p);
 }
 
@@ -158,7 +150,7 @@ std::vector<Template> resolve(const Ref& ref) {
   out.reserve(ref.items().size());
   for (const auto& item : ref.items()) {
     if (const auto* key = std::get_if<std::string>(&item)) {
-      const std::string k = upper(*key);
+      const std::string k = text::to_upper(*key);
       const auto& store = stored_templates();
       std::lock_guard<std::mutex> lock(templates_lock());
       const auto it = store.find(k);
@@ -228,11 +220,11 @@ Ref Ref::list(std::vector<Item> items) {
 bool Ref::names_loading_screen() const {
   if (!list_) {
     const auto* key = items_.empty() ? nullptr : std::get_if<std::string>(&items_.front());
-    return key && upper(*key).find("LOADING") != std::string::npos;
+    return key && text::to_upper(*key).find("LOADING") != std::string::npos;
   }
   return std::any_of(items_.begin(), items_.end(), [](const Item& it) {
     const auto* key = std::get_if<std::string>(&it);
-    return key && upper(*key) == "LOADING";
+    return key && text::to_upper(*key) == "LOADING";
   });
 }
 
@@ -278,8 +270,8 @@ TemplateMap load_templates(const std::filesystem::path& base) {
   for (const auto& folder : asset_folders()) {
     for (const std::filesystem::path file : misc::list_files_in_folder((base / folder).string())) {
       const std::string fname = file.filename().string();
-      if (!ends_with_png(fname)) continue;
-      const std::string key = upper(fname.substr(0, fname.size() - 4));
+      if (!text::iends_with(fname, ".png")) continue;
+      const std::string key = text::to_upper(fname.substr(0, fname.size() - 4));
       auto img = misc::load_template(file);
       if (!img) continue;
       store.insert_or_assign(key, make_template(key, *img));
@@ -293,20 +285,27 @@ std::mutex& templates_lock() {
   return m;
 }
 
+TemplateStore::TemplateStore(std::filesystem::path base_folder) : base_(std::move(base_folder)) {}
+
+const TemplateMap& TemplateStore::templates() const {
+  std::call_once(loaded_, [this] {
+    map_ = load_templates(base_);
+    logger::debug(fmt::format("Loaded {} templates", map_.size()));
+  });
+  return map_;
+}
+
 const TemplateMap& stored_templates() {
-  static const TemplateMap store = [] {
-    TemplateMap s = load_templates(std::filesystem::current_path());
-    logger::debug(fmt::format("Loaded {} templates", s.size()));
-    return s;
-  }();  // a function-local static is initialised exactly once, also under concurrent first use
-  return store;
+  const TemplateStore* store = in_use<TemplateStore>();
+  if (store == nullptr) throw std::logic_error("no template store in use (the program's Services own it)");
+  return store->templates();
 }
 
 cv::Mat get_template(const std::string& key) {
   const auto& store = stored_templates();
   std::lock_guard<std::mutex> lock(templates_lock());
-  const auto it = store.find(upper(key));
-  if (it == store.end()) throw TemplateNotFound(upper(key));
+  const auto it = store.find(text::to_upper(key));
+  if (it == store.end()) throw TemplateNotFound(text::to_upper(key));
   return it->second.img_bgr;
 }
 
@@ -319,9 +318,57 @@ TemplateMatch search(const Ref& ref, const cv::Mat& inp_img, const SearchParams&
   return search_prepared(templates, detail::prepare(inp_img, params), params);
 }
 
+namespace {
+
+// Colour searches over a large part of a frame first look at the frame's shared grey picture,
+// which costs a third of a colour match: a template that does not come within kGreyMargin of the
+// threshold there is not matched in colour. (A place that matches in colour matches its grey
+// version as well when grey keeps the template's contrast; the margin leaves room for colour
+// differences grey does not show.)
+constexpr double kGreyMargin = 0.15;
+constexpr int kTwoStageArea = 1280 * 720 / 4;
+
+// The grey look is only for templates whose grey version keeps most of their contrast (not for a
+// pattern of colours of one brightness, which grey cannot see).
+bool grey_shows(const Template& tpl) {
+  cv::Scalar mean, sd, grey_mean, grey_sd;
+  cv::meanStdDev(tpl.img_bgr, mean, sd, tpl.alpha_mask);
+  cv::meanStdDev(tpl.img_gray, grey_mean, grey_sd, tpl.alpha_mask);
+  const double colour_var = (sd[0] * sd[0] + sd[1] * sd[1] + sd[2] * sd[2]) / 3.0;
+  return grey_sd[0] * grey_sd[0] >= 0.5 * colour_var;
+}
+
+bool two_stage(const screen::Frame& frame, const SearchParams& p) {
+  if (p.use_grayscale || p.color_match || frame.bgr().channels() != 3) return false;
+  const cv::Rect whole(0, 0, frame.width(), frame.height());
+  return (p.roi.value_or(whole) & whole).area() >= kTwoStageArea;
+}
+
+}  // namespace
+
 TemplateMatch search(const Ref& ref, const screen::Frame& frame, const SearchParams& params) {
   const std::vector<Template> templates = detail::resolve(ref);
-  return search_prepared(templates, detail::prepare(frame, params), params);
+  if (!two_stage(frame, params)) return search_prepared(templates, detail::prepare(frame, params), params);
+  SearchParams grey = params;
+  grey.use_grayscale = true;
+  const detail::Prepared grey_prep = detail::prepare(frame, grey);
+  std::vector<Template> candidates;
+  std::optional<TemplateMatch> best_grey;
+  for (const auto& tpl : templates) {
+    if (!grey_shows(tpl)) {
+      candidates.push_back(tpl);
+      continue;
+    }
+    TemplateMatch m = match_prepared(tpl, grey_prep, grey);
+    if (!m.valid) continue;
+    if (m.score >= params.threshold - kGreyMargin) candidates.push_back(tpl);
+    if (!best_grey || m.score > best_grey->score) best_grey = std::move(m);
+  }
+  if (!candidates.empty()) return search_prepared(candidates, detail::prepare(frame, params), params);
+  // A miss without a colour match: the best place of the grey look.
+  if (!best_grey) return TemplateMatch{};
+  best_grey->valid = false;
+  return std::move(*best_grey);
 }
 
 TemplateMatch search(const Ref& ref, const SearchParams& params) { return search(ref, *screen::grab_frame(), params); }

@@ -1,9 +1,10 @@
 #pragma once
 // The template store and the searches built on it.
 //
-// Templates are the PNG files of six asset folders (below the working directory), walked
-// recursively in a fixed order; each file's key is its upper-cased name without ".png", later
-// folders replace earlier ones. The store is loaded once, on first use, and is read-only after.
+// Templates are the PNG files of six asset folders (below the base folder), walked recursively
+// in a fixed order; each file's key is its upper-cased name without ".png", later folders replace
+// earlier ones. A store is loaded once, on first use, and is read-only after; the program's
+// Services own the store in use.
 //
 // Every search takes the image to search in explicitly, or captures one with screen::grab().
 // A search never throws on an unexpected screen: it returns an invalid TemplateMatch. A key
@@ -24,7 +25,7 @@
 
 namespace grindle::template_finder {
 
-// The asset folders, relative to the working directory, in load order.
+// The asset folders, relative to the base folder, in load order.
 inline const std::vector<std::string>& asset_folders() {
   static const std::vector<std::string> folders{"assets/templates",       "assets/npc",
                                                 "assets/shop",            "assets/item_properties",
@@ -104,8 +105,24 @@ TemplateMap load_templates(const std::filesystem::path& base);
 // Builds the Template record of one image as read from a file (3 or 4 channels).
 Template make_template(std::optional<std::string> name, const cv::Mat& image);
 
-// The process-wide store, loaded from the working directory at the first call (exactly once,
+// The templates below one base folder, loaded at the first call of templates() (exactly once,
 // also when several threads ask at the same moment).
+class TemplateStore {
+ public:
+  explicit TemplateStore(std::filesystem::path base_folder);
+  TemplateStore(const TemplateStore&) = delete;
+  TemplateStore& operator=(const TemplateStore&) = delete;
+  [[nodiscard]] const TemplateMap& templates() const;
+  [[nodiscard]] const std::filesystem::path& base_folder() const { return base_; }
+
+ private:
+  std::filesystem::path base_;
+  mutable std::once_flag loaded_;
+  mutable TemplateMap map_;
+};
+
+// The templates of the store in use (put in use by its owner with an InUse<TemplateStore>).
+// Throws std::logic_error when there is none.
 const TemplateMap& stored_templates();
 // The img_bgr of `key` (case-insensitive), taken under templates_lock. Throws TemplateNotFound.
 [[nodiscard]] cv::Mat get_template(const std::string& key);

@@ -93,26 +93,48 @@ TemplateMap make_map(const Template& tpl, const Prepared& prep, const SearchPara
   return m;
 }
 
-// The picture being painted and the sums around the latest paint before it (after it, the
-// painted pixels are 0: a window's sums lose just their painted part).
+// The latest paint, and the sums of the picture around it, taken when a place first needs them:
+// after the paint from the painted picture, before it from those plus the painted pixels' own.
 struct Paint {
   cv::Rect painted;       // in the picture
   cv::Rect unclipped;     // the same before it was cut off at the picture's edges
-  cv::Rect around;        // where the sums below were taken
+  cv::Rect around;        // every window that the paint reaches lies in here
   std::vector<cv::Rect> earlier;  // earlier paints that reach into `around`
-  cv::Mat before_sum, before_sq;
+  const cv::Mat* work = nullptr;  // the painted picture
+  cv::Mat was;                    // the painted pixels as they were
 
+  void ensure_sums() {
+    if (ready) return;
+    cv::integral((*work)(around), after_sum, after_sq, CV_64F, CV_64F);
+    cv::integral(was, was_sum, was_sq, CV_64F, CV_64F);
+    ready = true;
+  }
   // Sum and square sum of channel c over `r` (picture coordinates, inside `around`) after the paint.
   void after(int c, const cv::Rect& r, double& sum, double& sq) const {
-    const int x0 = r.x - around.x, y0 = r.y - around.y, x1 = x0 + r.width, y1 = y0 + r.height;
-    sum = rect_sum(before_sum, c, x0, y0, x1, y1);
-    sq = rect_sum(before_sq, c, x0, y0, x1, y1);
+    const int x0 = r.x - around.x, y0 = r.y - around.y;
+    sum = rect_sum(after_sum, c, x0, y0, x0 + r.width, y0 + r.height);
+    sq = rect_sum(after_sq, c, x0, y0, x0 + r.width, y0 + r.height);
+  }
+  // The same before the paint.
+  void before(int c, const cv::Rect& r, double& sum, double& sq) const {
+    after(c, r, sum, sq);
     const cv::Rect gone = r & painted;
     if (gone.empty()) return;
-    const int g0 = gone.x - around.x, h0 = gone.y - around.y;
-    sum -= rect_sum(before_sum, c, g0, h0, g0 + gone.width, h0 + gone.height);
-    sq -= rect_sum(before_sq, c, g0, h0, g0 + gone.width, h0 + gone.height);
+    double s = 0, q = 0;
+    painted_part(c, gone, s, q);
+    sum += s;
+    sq += q;
   }
+  // Sums of the pixels that were at `r` (inside the paint) before it.
+  void painted_part(int c, const cv::Rect& r, double& sum, double& sq) const {
+    const int x0 = r.x - painted.x, y0 = r.y - painted.y;
+    sum = rect_sum(was_sum, c, x0, y0, x0 + r.width, y0 + r.height);
+    sq = rect_sum(was_sq, c, x0, y0, x0 + r.width, y0 + r.height);
+  }
+
+ private:
+  bool ready = false;
+  cv::Mat after_sum, after_sq, was_sum, was_sq;
 };
 
 // Up to this many places are scored one by one; more in one matchTemplate call.
@@ -120,7 +142,8 @@ constexpr int kDirectPlaces = 64;
 
 // The normalised correlation coefficient of the places of `box` on the painted picture, as
 // matchTemplate computes it (window sums from the integrals after the paint).
-void score_directly(TemplateMap& m, const cv::Mat& work, const Paint& paint, const cv::Rect& box) {
+void score_directly(TemplateMap& m, const cv::Mat& work, Paint& paint, const cv::Rect& box) {
+  paint.ensure_sums();
   const int tw = m.timg.cols, th = m.timg.rows, ch = work.channels();
   const double n = static_cast<double>(tw) * th;
   const double tau = std::sqrt(m.t_norm2);
@@ -153,7 +176,7 @@ void score_directly(TemplateMap& m, const cv::Mat& work, const Paint& paint, con
 
 // Brings `m` up to date with the paint: places whose window it touches drop out when their
 // bound says they cannot reach the threshold, and are matched again otherwise.
-void update(TemplateMap& m, const cv::Mat& work, const Paint& paint, double threshold) {
+void update(TemplateMap& m, const cv::Mat& work, Paint& paint, double threshold) {
   const int tw = m.timg.cols, th = m.timg.rows, ch = work.channels();
   const cv::Rect& b = paint.painted;
   const int px0 = std::max(0, b.x - tw + 1), px1 = std::min(m.res.cols - 1, b.x + b.width - 1);
@@ -185,11 +208,9 @@ void update(TemplateMap& m, const cv::Mat& work, const Paint& paint, double thre
         res[x] = static_cast<float>(first);
         continue;
       }
-      // The window and the painted part of it, in the coordinates of the sums.
-      const int wx0 = x - paint.around.x, wy0 = y - paint.around.y, wx1 = wx0 + tw, wy1 = wy0 + th;
+      // The window, the painted part of it and the earlier paint that covers most of it (black as well).
       const cv::Rect window(x, y, tw, th);
       const cv::Rect d = window & b;
-      // The earlier paint that covers most of the window: black as well.
       cv::Rect e;
       for (const cv::Rect& q : paint.earlier) {
         const cv::Rect o = window & q;
@@ -200,36 +221,40 @@ void update(TemplateMap& m, const cv::Mat& work, const Paint& paint, double thre
       auto t_sum = [&](const cv::Mat& integral, int c, const cv::Rect& r) {
         return r.empty() ? 0.0 : rect_sum(integral, c, r.x - x, r.y - y, r.x + r.width - x, r.y + r.height - y);
       };
-      double var_before = 0, var_after = 0, painted_sq = 0, t_part_sq = 0, t_black_sq = 0, t_black_proj = 0;
+      double t_part_sq = 0, t_black_sq = 0, t_black_proj = 0;
       for (int c = 0; c < ch; ++c) {
-        const double sb = rect_sum(paint.before_sum, c, wx0, wy0, wx1, wy1);
-        const double qb = rect_sum(paint.before_sq, c, wx0, wy0, wx1, wy1);
-        double sa = 0, qa = 0;
-        paint.after(c, window, sa, qa);
-        var_before += qb - sb * sb / n;
-        var_after += qa - sa * sa / n;
-        painted_sq += rect_sum(paint.before_sq, c, d.x - paint.around.x, d.y - paint.around.y,
-                               d.x + d.width - paint.around.x, d.y + d.height - paint.around.y);
         const double part_sq = t_sum(m.t_sq, c, d);
         t_part_sq += part_sq;
         const double black_sum = t_sum(m.t_sum, c, d) + t_sum(m.t_sum, c, e) - t_sum(m.t_sum, c, de);
         t_black_sq += part_sq + t_sum(m.t_sq, c, e) - t_sum(m.t_sq, c, de);
         t_black_proj += black_sum * black_sum / black_n;
       }
-      var_before = std::max(var_before, 0.0);
-      var_after = std::max(var_after, 0.0);
-      double bound;
-      if (var_after == 0.0) {
-        bound = 0.0;  // a flat window scores 0
-      } else {
-        // The painted pixels are all equal now (this paint's and the earlier one's), so the window
-        // can at best follow the template's part outside them plus the mean of its part inside.
-        bound = std::sqrt(std::max(0.0, m.t_norm2 - t_black_sq + t_black_proj) / m.t_norm2) + kMargin;
+      // The painted pixels are all equal now (this paint's and the earlier one's), so the window
+      // can at best follow the template's part outside them plus the mean of its part inside.
+      double bound = std::sqrt(std::max(0.0, m.t_norm2 - t_black_sq + t_black_proj) / m.t_norm2) + kMargin;
+      if (bound >= threshold) {
         // The score before (or its bound) less what the painted pixels gave, over the new spread
         // (Cauchy-Schwarz for the painted part).
-        const double sd_before = std::sqrt(var_before), sd_after = std::sqrt(var_after);
-        const double numerator = static_cast<double>(res[x]) * sd_before * tau + std::sqrt(painted_sq * t_part_sq);
-        bound = std::min(bound, numerator / (sd_after * tau) + kMargin * (1.0 + sd_before / sd_after));
+        paint.ensure_sums();
+        double var_before = 0, var_after = 0, painted_sq = 0;
+        for (int c = 0; c < ch; ++c) {
+          double sb = 0, qb = 0, sa = 0, qa = 0, sd = 0, qd = 0;
+          paint.before(c, window, sb, qb);
+          paint.after(c, window, sa, qa);
+          paint.painted_part(c, d, sd, qd);
+          var_before += qb - sb * sb / n;
+          var_after += qa - sa * sa / n;
+          painted_sq += qd;
+        }
+        var_before = std::max(var_before, 0.0);
+        var_after = std::max(var_after, 0.0);
+        if (var_after == 0.0) {
+          bound = 0.0;  // a flat window scores 0
+        } else {
+          const double sd_before = std::sqrt(var_before), sd_after = std::sqrt(var_after);
+          const double numerator = static_cast<double>(res[x]) * sd_before * tau + std::sqrt(painted_sq * t_part_sq);
+          bound = std::min(bound, numerator / (sd_after * tau) + kMargin * (1.0 + sd_before / sd_after));
+        }
       }
       const float kept = static_cast<float>(bound);
       if (kept < threshold) {
@@ -289,7 +314,8 @@ std::vector<TemplateMatch> search_all_prepared(const std::vector<Template>& temp
       for (const cv::Rect& q : painted)
         if ((q & paint.around).area() > 0) paint.earlier.push_back(q);
       painted.push_back(paint.painted);
-      cv::integral(work(paint.around), paint.before_sum, paint.before_sq, CV_64F, CV_64F);
+      paint.work = &work;
+      paint.was = work(paint.painted).clone();
       work(paint.painted).setTo(cv::Scalar::all(0));
       for (auto& other : maps)
         if (other.usable) update(other, work, paint, params.threshold);

@@ -14,6 +14,7 @@
 #include "utils/logger.h"
 #include "screen/screen.h"
 #include "utils/clock.h"
+#include "utils/paths.h"
 
 namespace grindle::ui_manager {
 
@@ -270,7 +271,7 @@ cv::Point get_closest_non_hud_pixel(const std::optional<cv::Point2d>& pos, const
 }
 
 const cv::Mat& get_hud_mask() {
-  static const cv::Mat mask = load_hud_mask("assets/hud_mask.png");  // initialised exactly once
+  static const cv::Mat mask = load_hud_mask(paths::resolve("assets/hud_mask.png").string());  // loaded once
   return mask;
 }
 

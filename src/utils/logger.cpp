@@ -19,6 +19,7 @@
 
 #include "utils/version.h"
 #include "utils/clock.h"
+#include "utils/paths.h"
 
 namespace grindle::logger {
 namespace {
@@ -122,13 +123,13 @@ void write(const std::shared_ptr<spdlog::logger>& l, Level level, std::string_vi
 // read-only folder) costs the file output only, and the console says so.
 void attach_outputs_locked(State& s, Level level) {
   std::error_code ec;
-  std::filesystem::create_directories("log", ec);
+  std::filesystem::create_directories(paths::resolve("log"), ec);
   s.level = level;
   s.console = std::make_shared<ConsoleSink>();
   s.file.reset();
   std::string file_error;
   try {
-    s.file = std::make_shared<spdlog::sinks::basic_file_sink_mt>(kLogFile, false);
+    s.file = std::make_shared<spdlog::sinks::basic_file_sink_mt>(paths::resolve(kLogFile).string(), false);
     s.file->set_formatter(std::make_unique<LineFormatter>(true));
   } catch (const std::exception& e) {
     file_error = e.what();
@@ -211,10 +212,11 @@ void remove_file_logger(bool delete_current_log) {
   }
   if (!delete_current_log) return;
   std::error_code ec;
-  if (!std::filesystem::exists(kLogFile, ec)) return;
-  std::filesystem::remove(kLogFile, ec);
+  const std::filesystem::path file = paths::resolve(kLogFile);
+  if (!std::filesystem::exists(file, ec)) return;
+  std::filesystem::remove(file, ec);
   if (ec) {
-    const auto path = std::filesystem::absolute(kLogFile).string();
+    const auto path = file.string();
     if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted) {
       std::fprintf(stderr, "RuntimeWarning: Could not remove %s, permission denied\n", path.c_str());
     } else {

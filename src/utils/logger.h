@@ -34,7 +34,7 @@ const char* level_colour(Level level);  // ANSI prefix of a console line
 // "[0.9.1-dev 2026-12-24 13:05:09,042] INFO       message" (no colours).
 std::string format_line(Level level, std::string_view message, double wall_seconds);
 
-// Path of the file output, relative to the working directory.
+// Path of the file output, below the base folder (utils/paths.h) in use when the output is set up.
 inline constexpr const char* kLogFile = "log/log.txt";
 
 }  // namespace grindle::logger

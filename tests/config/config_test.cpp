@@ -39,8 +39,8 @@ TEST_F(ExampleConfig, LoadsEveryGroup) {
   EXPECT_FALSE(s->optional_text(s->advanced_options, "override_capabilities").has_value());
   EXPECT_EQ(s->transmute.stash_destination, (std::vector<int>{1, 2, 3}));
   EXPECT_TRUE(s->accounts.empty());  // no accounts.ini: an empty list
-  EXPECT_EQ(cfg()._select_optional("advanced_options", "platform", "native"), "sim");
-  EXPECT_EQ(cfg()._select_optional("advanced_options", "no_such_key", "fallback"), "fallback");
+  EXPECT_EQ(cfg().select_optional("advanced_options", "platform", "native"), "sim");
+  EXPECT_EQ(cfg().select_optional("advanced_options", "no_such_key", "fallback"), "fallback");
   EXPECT_EQ(config::color("health_potion").lower[0], -5);
   EXPECT_TRUE(cfg().stash_gold());
 }
@@ -91,7 +91,7 @@ TEST_F(ConfigFolder, CustomKeyWinsAndMissingCustomKeyFallsThrough) {
   write("custom.ini", "[general]\ndifficulty = nightmare\n[char]\n");
   const auto s = load();
   EXPECT_EQ(s->text(s->general, "difficulty"), "nightmare");
-  EXPECT_EQ(s->text(s->general, "saved_games_folder"), cfg()._select_val("general", "saved_games_folder"));
+  EXPECT_EQ(s->text(s->general, "saved_games_folder"), cfg().select_val("general", "saved_games_folder"));
   EXPECT_EQ(s->text(s->char_, "type"), "light_sorc");  // [char] in custom.ini lacks the key
 }
 

@@ -30,14 +30,15 @@ TEST(OutputFolders, CreatedInOrder) {
   EXPECT_EQ(output_folders(),
             (std::vector<std::string>{"log", "log/stats", "log/screenshots", "log/screenshots/info",
                                       "log/screenshots/items", "log/screenshots/pickit", "log/screenshots/generated"}));
-  const fs::path home = fs::current_path();
+  // Below the base folder, whatever the working folder is.
   const fs::path dir = fs::absolute("folders-work");
   fs::remove_all(dir);
   fs::create_directories(dir);
-  fs::current_path(dir);
-  create_output_folders();
-  for (const auto& f : output_folders()) EXPECT_TRUE(fs::is_directory(f)) << f;
-  fs::current_path(home);
+  {
+    Services services({.base_folder = dir});
+    create_output_folders();
+  }
+  for (const auto& f : output_folders()) EXPECT_TRUE(fs::is_directory(dir / f)) << f;
 }
 
 TEST(ConfigureLogging, UnknownLevelPrintsErrorAndKeepsDebug) {
@@ -178,7 +179,7 @@ TEST_F(EntryConfig, HotkeysRegisteredInOrderEmptyOnesSkipped) {
   const auto s = load();
   auto backend = std::make_unique<RecordingBackend>();
   auto* rec = backend.get();
-  auto previous = platform::install(std::move(backend));
+  Services services({.backend = std::move(backend)});
   std::vector<std::string> fired;
   Actions a = default_actions();
   a.adjust_settings = [&] { fired.push_back("adjust"); };
@@ -192,7 +193,6 @@ TEST_F(EntryConfig, HotkeysRegisteredInOrderEmptyOnesSkipped) {
   EXPECT_EQ(fired, (std::vector<std::string>{"adjust", "restore", "backup", "resume"}));
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(rec->keys.callbacks.back()(), ::testing::ExitedWithCode(1), "");  // the exit hotkey
-  platform::install(std::move(previous));
 }
 
 // The actions leave the hotkey thread at once and run one after another on a worker, in the
@@ -201,7 +201,7 @@ TEST_F(EntryConfig, HotkeyActionsRunInOrderOffTheHotkeyThread) {
   const auto s = load();
   auto backend = std::make_unique<RecordingBackend>();
   auto* rec = backend.get();
-  auto previous = platform::install(std::move(backend));
+  Services services({.backend = std::move(backend)});
   std::mutex m;
   std::vector<std::string> fired;
   std::set<std::thread::id> threads_seen;
@@ -228,7 +228,6 @@ TEST_F(EntryConfig, HotkeyActionsRunInOrderOffTheHotkeyThread) {
   EXPECT_FALSE(threads_seen.count(std::this_thread::get_id()));
   EXPECT_NE(log_text().find("Hotkey action 'restore_settings_from_backup_key' failed: no backup folder"),
             std::string::npos);
-  platform::install(std::move(previous));
 }
 
 // A start takes tens of seconds; the exit key must end the program while it runs.
@@ -239,7 +238,7 @@ TEST_F(EntryConfig, ExitKeyActsWhileAStartIsRunning) {
       {
         auto backend = std::make_unique<RecordingBackend>();
         auto* rec = backend.get();
-        platform::install(std::move(backend));
+        Services services({.backend = std::move(backend)});
         std::atomic<bool> starting{false};
         Actions a = default_actions();
         a.start_or_pause_bot = [&] {
@@ -283,7 +282,8 @@ TEST_F(EntryConfig, AutoStartWithoutDelayStillLogsBothLines) {
   Recorder rec;
   std::ostringstream out;
   const auto start = clock::now();
-  main_steps(rec.actions(), out);
+  Services services;
+  main_steps(services, rec.actions(), out);
   EXPECT_EQ(clock::now(), start);
   EXPECT_EQ(rec.starts, 1);
   EXPECT_EQ(rec.notes, (std::vector<std::string>{"wait before start for 00:00:00", "start grindle"}));
@@ -306,7 +306,8 @@ TEST_F(EntryConfig, AutoStartWaitsTheDrawnDelay) {
   Recorder rec;
   std::ostringstream out;
   const auto start = clock::now();
-  main_steps(rec.actions(), out);
+  Services services;
+  main_steps(services, rec.actions(), out);
   const double waited = (clock::now() - start).count();
   EXPECT_GE(waited, 60);
   EXPECT_LT(waited, 120);

@@ -27,7 +27,9 @@ fail() { echo "FAIL: $1"; echo "--- output"; echo "${2:-}"; exit 1; }
 # --- a valid configuration --------------------------------------------------------------------
 prepare "$work/ok"
 cd "$work/ok"
-out=$("$exe" </dev/null 2>&1) || fail "exit code $? for a valid configuration" "$out"
+# RUN_ENV=test: custom.ini is not read (this one would stop the program).
+printf '[general]\ndifficulty = banana\n' >config/custom.ini
+out=$(RUN_ENV=test "$exe" </dev/null 2>&1) || fail "exit code $? for a valid configuration" "$out"
 grep -qF "============ Grindle 0.9.1-dev [name: grindle] ============" <<<"$out" || fail "banner" "$out"
 grep -qF "For getting started and documentation" <<<"$out" || fail "banner text" "$out"
 grep -qF "│ hotkey │ action                           │" <<<"$out" || fail "table header" "$out"
@@ -44,6 +46,7 @@ rows=(
   "missing_key|sed -i '/^belt_rows/d' config/params.ini|Key 'belt_rows' not found in section 'char' of config/params.ini"
   "missing_params|rm config/params.ini|The configuration file config/params.ini is missing"
   "wrong_folder|rm -r config|The configuration folder config does not exist"
+  "custom_ini|printf '[general]\\ndifficulty = banana\\n' >config/custom.ini|key 'difficulty' in section 'general' of config/custom.ini: expected one of 'normal', 'nightmare', 'hell', found 'banana'"
   "difficulty|sed -i 's/^difficulty = .*/difficulty = banana/' config/params.ini|key 'difficulty' in section 'general' of config/params.ini: expected one of 'normal', 'nightmare', 'hell', found 'banana'"
   "char_type|sed -i 's/^type = .*/type = wizard/' config/params.ini|key 'type' in section 'char' of config/params.ini: expected one of 'sorceress',"
   "route|sed -i 's/^order = .*/order = run_pindle, run_nowhere/' config/params.ini|key 'order' in section 'routes' of config/params.ini: expected comma-separated run names out of 'run_pindle',"

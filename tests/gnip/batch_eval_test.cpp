@@ -8,6 +8,7 @@
 
 #include "test_items.h"
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -35,8 +36,10 @@ int run_tool(const std::vector<std::string>& args, std::string& out, std::string
 class Scratch : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The process id keeps runs of the suite from other checkouts out of each other's folders.
     dir_ = fs::temp_directory_path() /
-           ("grindle_nip_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("grindle_nip_" + std::to_string(::getpid()) + "_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

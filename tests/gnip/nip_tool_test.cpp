@@ -1,5 +1,6 @@
 // The grindle-nip checker: its report lines, summary and exit status.
 #include "tools/nip/nip_tool.h"
+#include "utils/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -87,11 +88,13 @@ TEST(NipTool, CheckOfAFolderAndOfWhatTheBotLoads) {
   // A folder: its files minus .nipignore (the shipped examples are ignored: nothing left).
   EXPECT_EQ(run_tool({"check", std::string(GRINDLE_SOURCE_DIR) + "/config/gnip/examples"}, out, err), 0);
   EXPECT_EQ(out, "2 files, 15 rules loaded, 0 bad lines\n");
-  // No file: config/gnip of the working folder, else config/default.gnip.
-  const auto here = std::filesystem::current_path();
-  std::filesystem::current_path(GRINDLE_SOURCE_DIR);
-  int rc = run_tool({"check"}, out, err);
-  std::filesystem::current_path(here);
+  // No file: config/gnip of the base folder (the working folder of the tool), else
+  // config/default.gnip.
+  int rc = 0;
+  {
+    const paths::BaseFolder base(GRINDLE_SOURCE_DIR);
+    rc = run_tool({"check"}, out, err);
+  }
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(out.rfind("1 file, ", 0), 0u) << out;
 }

@@ -44,18 +44,18 @@ std::vector<platform::Point> placements(const Session& s) {
 TEST(Bezier, BinomialAndCurveEnds) {
   EXPECT_DOUBLE_EQ(cm::BezierCurve::binomial(4, 2), 6.0);
   EXPECT_DOUBLE_EQ(cm::BezierCurve::binomial(3, 0), 1.0);
-  auto pts = cm::BezierCurve::curvePoints(5, {{0, 0}, {10, 20}, {30, 40}});
+  auto pts = cm::BezierCurve::curve_points(5, {{0, 0}, {10, 20}, {30, 40}});
   ASSERT_EQ(pts.size(), 5u);
   EXPECT_EQ(pts.front(), cv::Point2d(0, 0));
   EXPECT_EQ(pts.back(), cv::Point2d(30, 40));
   EXPECT_NEAR(pts[2].x, 12.5, 1e-9);  // 0.25*0 + 0.5*10 + 0.25*30
-  EXPECT_THROW(cm::BezierCurve::curvePoints(3, {}), std::invalid_argument);
+  EXPECT_THROW(cm::BezierCurve::curve_points(3, {}), std::invalid_argument);
 }
 
 TEST(HumanCurve, StartsAndEndsExactlyAndCrowdsTowardTheEnd) {
   grindle::random::set_seed(3);
   cm::HumanCurveOptions o;
-  o.targetPoints = 6;
+  o.target_points = 6;
   cm::HumanCurve c({100, 100}, {600, 300}, o);
   ASSERT_EQ(c.points().size(), 6u);
   ASSERT_EQ(c.samples().size(), 500u);
@@ -79,20 +79,20 @@ TEST(HumanCurve, RejectsBadOptionsWithTheirMessages) {
     const char* message;
   };
   const std::vector<Case> cases = {
-      {[](auto& o) { o.knotsCount = -1; }, "knotsCount must be non-negative integer"},
-      {[](auto& o) { o.targetPoints = 1; }, "targetPoints must be an integer greater or equal to 2"},
-      {[](auto& o) { o.distortionFrequency = 1.5; }, "distortionFrequency must be in range [0,1]"},
-      {[](auto& o) { o.distortionMean = NAN; }, "Distortions must be numeric"},
+      {[](auto& o) { o.knots_count = -1; }, "knotsCount must be non-negative integer"},
+      {[](auto& o) { o.target_points = 1; }, "targetPoints must be an integer greater or equal to 2"},
+      {[](auto& o) { o.distortion_frequency = 1.5; }, "distortionFrequency must be in range [0,1]"},
+      {[](auto& o) { o.distortion_mean = NAN; }, "Distortions must be numeric"},
       {[](auto& o) {
-         o.offsetBoundaryX = 0;
-         o.leftBoundary = 50;
-         o.rightBoundary = 40;
+         o.offset_boundary_x = 0;
+         o.left_boundary = 50;
+         o.right_boundary = 40;
        },
        "leftBoundary must be less than or equal to rightBoundary"},
       {[](auto& o) {
-         o.offsetBoundaryY = 0;
-         o.downBoundary = 50;
-         o.upBoundary = 40;
+         o.offset_boundary_y = 0;
+         o.down_boundary = 50;
+         o.up_boundary = 40;
        },
        "downBoundary must be less than or equal to upBoundary"},
   };

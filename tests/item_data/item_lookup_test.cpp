@@ -39,25 +39,25 @@ TEST(ItemLookup, IndexesByKind) {
     EXPECT_EQ(is_rune(c.name), c.rune) << c.name;
   }
   ASSERT_NE(get_rune("el rune"), nullptr);
-  EXPECT_EQ(get_rune("el rune")->NTIPAliasClassID, 610);
+  EXPECT_EQ(get_rune("el rune")->ntip_alias_class_id, 610);
 }
 
 TEST(ItemLookup, GetByNameCorrectsMisreadings) {
   ASSERT_NE(get_by_name("SHAKO"), nullptr);
-  EXPECT_EQ(get_by_name("SHAKO")->DisplayName, "Shako");
+  EXPECT_EQ(get_by_name("SHAKO")->display_name, "Shako");
   // OCR misreads: one or two wrong letters still give the nearest known item.
-  EXPECT_EQ(get_by_name("SHAK0")->DisplayName, "Shako");
-  EXPECT_EQ(get_by_name("SUPER HEALlNG POTION")->DisplayName, "Super Healing Potion");
+  EXPECT_EQ(get_by_name("SHAK0")->display_name, "Shako");
+  EXPECT_EQ(get_by_name("SUPER HEALlNG POTION")->display_name, "Super Healing Potion");
   EXPECT_EQ(correct_name("MONARK"), "MONARCH");
 }
 
 TEST(ItemLookup, UniqueAndSetByName) {
   ASSERT_NE(find_set_item_by_name("Tal Rasha's Adjudication"), nullptr);
-  EXPECT_EQ(find_set_item_by_name("Tal Rasha's Adjudication")->NTIPAliasClassID, 520);  // an amulet
-  EXPECT_EQ(find_unique_item_by_name("Harlequin Crest")->DisplayName, "Harlequin Crest");
+  EXPECT_EQ(find_set_item_by_name("Tal Rasha's Adjudication")->ntip_alias_class_id, 520);  // an amulet
+  EXPECT_EQ(find_unique_item_by_name("Harlequin Crest")->display_name, "Harlequin Crest");
   EXPECT_EQ(find_unique_item_by_name("Harlequln Crest"), nullptr);
   ASSERT_NE(find_unique_item_by_name("Harlequln Crest", true), nullptr);
-  EXPECT_EQ(find_unique_item_by_name("Harlequln Crest", true)->DisplayName, "Harlequin Crest");
+  EXPECT_EQ(find_unique_item_by_name("Harlequln Crest", true)->display_name, "Harlequin Crest");
   EXPECT_NE(find_set_or_unique_item_by_name("Harlequin Crest", "unique"), nullptr);
   EXPECT_EQ(find_set_or_unique_item_by_name("Harlequin Crest", "set"), nullptr);
   EXPECT_EQ(find_set_or_unique_item_by_name("Harlequin Crest", "rare"), nullptr);
@@ -83,14 +83,14 @@ TEST_F(BaseWordList, MagicItemTexts) {
   // The first candidate in the list after dropping the first word.
   const ItemRecord* r = find_base_item_from_magic_item_text("JAGGED SHORT SWORD OF THE FOX", true);
   ASSERT_NE(r, nullptr);
-  EXPECT_EQ(r->DisplayName, "Short Sword");
+  EXPECT_EQ(r->display_name, "Short Sword");
   r = find_base_item_from_magic_item_text("  GRAND CHARM  ", false);
   ASSERT_NE(r, nullptr);
-  EXPECT_EQ(r->DisplayName, "Grand Charm");
+  EXPECT_EQ(r->display_name, "Grand Charm");
   // A misread base is corrected.
   r = find_base_item_from_magic_item_text("SHORT SW0RD", false);
   ASSERT_NE(r, nullptr);
-  EXPECT_EQ(r->DisplayName, "Short Sword");
+  EXPECT_EQ(r->display_name, "Short Sword");
   EXPECT_EQ(find_base_item_from_magic_item_text("QWXZ", false), nullptr);
   EXPECT_FALSE(magic_item_is_identified("GRAND CHARM"));
   EXPECT_FALSE(magic_item_is_identified("Short Sword"));

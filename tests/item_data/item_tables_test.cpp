@@ -19,41 +19,41 @@ size_t count_with(const ItemTable& t, bool uniques) {
 }
 
 TEST(ItemTables, CountsMatchTheGameData) {
-  EXPECT_EQ(ITEM_ARMOR().size(), 201u);  // 202 rows; "Demon Head" and "Demonhead" share a key word
-  EXPECT_EQ(ITEM_WEAPONS().size(), 306u);
-  EXPECT_EQ(ITEM_MISC().size(), 143u);  // 151 rows; 8 old potions have no English name
-  EXPECT_EQ(ITEM_SET_ITEMS().size(), 127u);
+  EXPECT_EQ(item_armor().size(), 201u);  // 202 rows; "Demon Head" and "Demonhead" share a key word
+  EXPECT_EQ(item_weapons().size(), 306u);
+  EXPECT_EQ(item_misc().size(), 143u);  // 151 rows; 8 old potions have no English name
+  EXPECT_EQ(item_set_items().size(), 127u);
   // The data snapshot lists 388 unique rows with a base; the eight Rainbow Facets share one name:
   // 380 names, one more than the 379 of the older list (the disabled Azurewrath, Constricting
   // Ring and Darkfear rows are kept, as they appear in the game).
-  EXPECT_EQ(ITEM_UNIQUE_ITEMS().size(), 380u);
-  EXPECT_EQ(count_with(ITEM_ARMOR(), true), 135u);
-  EXPECT_EQ(count_with(ITEM_ARMOR(), false), 84u);
-  EXPECT_EQ(count_with(ITEM_WEAPONS(), true), 211u);
-  EXPECT_EQ(count_with(ITEM_WEAPONS(), false), 26u);
+  EXPECT_EQ(item_unique_items().size(), 380u);
+  EXPECT_EQ(count_with(item_armor(), true), 135u);
+  EXPECT_EQ(count_with(item_armor(), false), 84u);
+  EXPECT_EQ(count_with(item_weapons(), true), 211u);
+  EXPECT_EQ(count_with(item_weapons(), false), 26u);
 }
 
 TEST(ItemTables, RecordsCarryTheirFields) {
-  const auto& shako = ITEM_ARMOR().at("shako");
-  EXPECT_EQ(shako.DisplayName, "Shako");
-  EXPECT_EQ(shako.NTIPAliasClassID, 422);
-  EXPECT_EQ(shako.NTIPAliasClass, 2);
+  const auto& shako = item_armor().at("shako");
+  EXPECT_EQ(shako.display_name, "Shako");
+  EXPECT_EQ(shako.ntip_alias_class_id, 422);
+  EXPECT_EQ(shako.ntip_alias_class, 2);
   EXPECT_EQ(shako.dimensions, (std::pair{2, 2}));
   EXPECT_EQ(shako.uniques, std::vector<std::string>{"HARLEQUINCREST"});
-  EXPECT_EQ(shako.NTIPAliasStatProps.at("194").at("max"), 2);
-  EXPECT_EQ(shako.NTIPAliasStatProps.at("0x400000"), 1);
-  EXPECT_EQ(ITEM_ARMOR().at("aegis").uniques, std::vector<std::string>{"MEDUSASGAZE"});
-  const auto& ring = ITEM_MISC().at("ring");
-  EXPECT_EQ(ring.NTIPAliasClassID, 522);
+  EXPECT_EQ(shako.ntip_alias_stat_props.at("194").at("max"), 2);
+  EXPECT_EQ(shako.ntip_alias_stat_props.at("0x400000"), 1);
+  EXPECT_EQ(item_armor().at("aegis").uniques, std::vector<std::string>{"MEDUSASGAZE"});
+  const auto& ring = item_misc().at("ring");
+  EXPECT_EQ(ring.ntip_alias_class_id, 522);
   EXPECT_FALSE(ring.uniques.empty());
-  EXPECT_FALSE(ring.NTIPAliasClass.has_value());
-  const auto& harlequin = ITEM_UNIQUE_ITEMS().at("harlequincrest");
-  EXPECT_EQ(harlequin.NTIPAliasClassID, 422);  // the class id of its base
-  EXPECT_EQ(ITEM_SET_ITEMS().at("talrashasadjudication").DisplayName, "Tal Rasha's Adjudication");
+  EXPECT_FALSE(ring.ntip_alias_class.has_value());
+  const auto& harlequin = item_unique_items().at("harlequincrest");
+  EXPECT_EQ(harlequin.ntip_alias_class_id, 422);  // the class id of its base
+  EXPECT_EQ(item_set_items().at("talrashasadjudication").display_name, "Tal Rasha's Adjudication");
   // Skill-casting properties carry chance, level and skill.
   bool cast_found = false;
-  for (const auto& [k, u] : ITEM_UNIQUE_ITEMS())
-    if (u.NTIPAliasStatProps.contains("198") && u.NTIPAliasStatProps["198"].contains("chance")) cast_found = true;
+  for (const auto& [k, u] : item_unique_items())
+    if (u.ntip_alias_stat_props.contains("198") && u.ntip_alias_stat_props["198"].contains("chance")) cast_found = true;
   EXPECT_TRUE(cast_found);
 }
 
@@ -161,7 +161,7 @@ TEST(AliasTables, UniqueAndSetData) {
 }
 
 TEST(StatPatterns, TellingRows) {
-  const auto& pats = GNIP_ALIAS_STAT_PATTERNS();
+  const auto& pats = gnip_alias_stat_patterns();
   auto fields_of = [&](const std::string& p) -> std::vector<std::vector<std::string>> {
     for (const auto& sp : pats)
       if (sp.pattern == p) return sp.fields;
@@ -201,7 +201,7 @@ TEST(StatPatterns, TellingRows) {
 }
 
 TEST(StatPatterns, Families) {
-  const auto& pats = GNIP_ALIAS_STAT_PATTERNS();
+  const auto& pats = gnip_alias_stat_patterns();
   std::map<std::string, int> by_stat;
   for (const auto& p : pats) {
     const std::string& k = p.fields.at(0).at(0);
@@ -221,8 +221,8 @@ TEST(StatPatterns, Families) {
 TEST(StatPatterns, KeyWithoutNumbers) {
   EXPECT_EQ(pattern_key("+{:d} to Life"), " TO LIFE");
   EXPECT_EQ(pattern_key("{:d}% to Enemy Fire Resistance"), "% TO ENEMY FIRE RESISTANCE");
-  const auto& no_ints = GNIP_ALIAS_STAT_PATTERNS_NO_INTS();
-  const auto& pats = GNIP_ALIAS_STAT_PATTERNS();
+  const auto& no_ints = gnip_alias_stat_patterns_no_ints();
+  const auto& pats = gnip_alias_stat_patterns();
   auto it = no_ints.find(pattern_key("+25 to Life"));
   ASSERT_NE(it, no_ints.end());
   EXPECT_EQ(pats[it->second].pattern, "{:d} to Life");
@@ -236,7 +236,7 @@ TEST(StatPatterns, KeyWithoutNumbers) {
 }
 
 TEST(ItemTypeData, RuleTypesOfItems) {
-  const auto& d = GNIP_ITEM_TYPE_DATA();
+  const auto& d = gnip_item_type_data();
   using V = std::vector<std::string>;
   const std::vector<std::pair<const char*, V>> rows = {
       {"Cap", {"helm", "anyarmor"}},

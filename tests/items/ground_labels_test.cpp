@@ -74,7 +74,7 @@ TEST_P(GroundLabelCases, ReadsAsTheGameMeans) {
     auto it = std::find_if(found.items.begin(), found.items.end(), [&](const d::GroundItem& g) { return g.Name == e.name; });
     ASSERT_NE(it, found.items.end()) << c.what << ": no item named " << e.name << ";" << seen;
     EXPECT_EQ(it->Quality, e.quality) << c.what;
-    EXPECT_EQ(it->BaseItem.DisplayName, e.base) << c.what;
+    EXPECT_EQ(it->BaseItem.display_name, e.base) << c.what;
     EXPECT_EQ(it->Amount, e.amount) << c.what;
     EXPECT_EQ(it->NTIPAliasFlag.at("0x10"), e.identified) << c.what;
     EXPECT_EQ(it->Item.has_value(), e.item) << c.what;
@@ -98,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
              {{"Cap", "SUPERIOR", "Cap", std::nullopt, true, false, false}}},
         Case{"grey socketed base", {{{line("CRYSTAL SWORD", TextColour::gray)}, {40, 40}}},
              {{"Crystal Sword", "gray", "Crystal Sword", std::nullopt, true, false, true}}},
+        Case{"short grey base", {{{line("AXE", TextColour::gray)}, {40, 40}}},
+             {{"Axe", "gray", "Axe", std::nullopt, true, false, true}}},
         Case{"runeword name above its grey base",
              {{{line("SPIRIT", TextColour::gold), line("CRYSTAL SWORD", TextColour::gray)}, {120, 40}}},
              {{"SPIRIT", "runeword", "Crystal Sword", std::nullopt, true, true, false, 30}}},
@@ -110,6 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"magic label with affixes",
              {{{line("JAGGED SHORT SWORD OF THE FOX", TextColour::blue)}, {30, 40}}},
              {{"JAGGED SHORT SWORD OF THE FOX", "magic", "Short Sword", std::nullopt, true, false}}},
+        Case{"magic name close to its base keeps its affix", {{{line("RED ROYAL SHIELD", TextColour::blue)}, {40, 40}}},
+             {{"RED ROYAL SHIELD", "magic", "Royal Shield", std::nullopt, true, false}}},
         Case{"unidentified unique on a base with one unique", {{{line("SHAKO", TextColour::gold)}, {40, 40}}},
              {{"Harlequin Crest", "unique", "Shako", std::nullopt, false, true}}},
         Case{"identified unique above its base",
@@ -170,6 +174,16 @@ TEST_F(GroundLabels, NothingOnAnEmptyFrameAndTheHoveredLabelStillReads) {
   const auto found = d::get_ground_loot(f);
   ASSERT_EQ(found.items.size(), 1u);
   EXPECT_EQ(found.items[0].Quality, "rune");
+}
+
+TEST_F(GroundLabels, LabelsUnderTheHudAreNotRead) {
+  // A frame of the HUD mask's size is masked: a label drawn over the bottom bar is not read, the
+  // same label in the world is.
+  const std::vector<si::TextLine> cap{line("CAP", TextColour::white)};
+  const cv::Mat f = small_frame({{cap, {300, 675}}, {cap, {600, 300}}}, {1280, 720});
+  const auto found = d::get_ground_loot(f);
+  ASSERT_EQ(found.items.size(), 1u);
+  EXPECT_LT(found.items[0].BoundingBox.y, 400);
 }
 
 // In the simulated game: labels show only while the show-items key is held; labels that would

@@ -32,6 +32,7 @@
 #include "sim/items/items_state.h"
 #include "sim/screens/ingame_view.h"
 #include "sim/testing/session.h"
+#include "utils/text.h"
 
 namespace si = grindle::sim::items;
 namespace d = grindle::d2r_image;
@@ -53,7 +54,7 @@ std::optional<std::filesystem::path> debug_dir() {
 }
 
 const idata::ItemRecord& base_record(const si::Item& item) {
-  for (const auto* t : {&idata::ITEM_ARMOR(), &idata::ITEM_WEAPONS(), &idata::ITEM_MISC()}) {
+  for (const auto* t : {&idata::item_armor(), &idata::item_weapons(), &idata::item_misc()}) {
     auto it = t->find(item.base_key);
     if (it != t->end()) return it->second;
   }
@@ -82,19 +83,19 @@ std::string tooltip_quality(const si::Item& item) {
 std::string tooltip_name(const si::Item& item) {
   const auto& base = base_record(item);
   auto single = [&](const std::vector<std::string>& names, bool unique) -> std::string {
-    if (names.size() != 1) return base.DisplayName;
+    if (names.size() != 1) return base.display_name;
     std::string n = names[0];
     std::replace(n.begin(), n.end(), '_', ' ');
     const auto* r = unique ? idata::find_unique_item_by_name(n, true) : idata::find_set_item_by_name(n, true);
-    return r ? r->DisplayName : base.DisplayName;
+    return r ? r->display_name : base.display_name;
   };
   switch (item.kind) {
-    case si::Kind::magic: return item.identified ? item.tooltip.front().text : base.DisplayName;
-    case si::Kind::rare: return item.identified ? item.name : base.DisplayName;
+    case si::Kind::magic: return item.identified ? item.tooltip.front().text : base.display_name;
+    case si::Kind::rare: return item.identified ? item.name : base.display_name;
     case si::Kind::set: return item.identified ? item.record_name : single(base.sets, false);
     case si::Kind::unique: return item.identified ? item.record_name : single(base.uniques, true);
-    case si::Kind::runeword: return d::without_blanks(d::upper(item.record_name));
-    default: return base.DisplayName;
+    case si::Kind::runeword: return d::without_blanks(grindle::text::to_upper(item.record_name));
+    default: return base.display_name;
   }
 }
 
@@ -120,10 +121,10 @@ std::string label_text(const si::Item& item) {
 }
 
 // Both runs are off until the OCR models trained on the game's text are in the repository: with
-// Debian's English model in their place, the tooltip run measured 294 of 300 items right (98.0 %)
-// but 693 of 810 stat lines (85.6 %, "+" read as "4" and similar), and the label run 294 of 300
-// labels right (98.0 %) with 16 of 17 gold amounts exact. Run them with
-// --gtest_also_run_disabled_tests.
+// Debian's English model in their place the tooltip run measured 293 of 300 items right (97.7 %)
+// and 702 of 888 stat lines (79.1 %: "+" read as "4", Inconsolata's zero as "8", parentheses
+// lost), the label run 295 of 300 labels right (98.3 %) with 24 of 26 gold amounts exact (the
+// zero read as "8"). Run them with --gtest_also_run_disabled_tests.
 TEST(ItemsAccuracy, DISABLED_TooltipsOfGeneratedItems) {
   grindle::sim::testing::Session s({.screen = "in_game", .seed = kSeed});
   si::ItemGenerator gen(kSeed);
@@ -148,8 +149,8 @@ TEST(ItemsAccuracy, DISABLED_TooltipsOfGeneratedItems) {
     const cv::Mat frame = s.game().frame();
     const auto [h, text] = d::get_hovered_item(frame);
     const std::string want_name = tooltip_name(item), want_quality = tooltip_quality(item),
-                      want_base = base_record(item).DisplayName;
-    const bool ok = h && h->Name == want_name && h->Quality == want_quality && h->BaseItem.DisplayName == want_base;
+                      want_base = base_record(item).display_name;
+    const bool ok = h && h->Name == want_name && h->Quality == want_quality && h->BaseItem.display_name == want_base;
     if (ok) {
       ++right;
     } else {
@@ -157,12 +158,12 @@ TEST(ItemsAccuracy, DISABLED_TooltipsOfGeneratedItems) {
         cv::imwrite((*dir / fmt::format("tooltip_{:03}.png", items)).string(), d::draw_hovered_item(frame, h, text));
       misread.push_back(fmt::format("tooltip #{} {}: want [{} / {} / {}] got [{} / {} / {}] read \"{}\"", items,
                                     si::kind_name(item.kind), want_name, want_quality, want_base, h ? h->Name : "-",
-                                    h ? h->Quality : "-", h ? h->BaseItem.DisplayName : "-",
+                                    h ? h->Quality : "-", h ? h->BaseItem.display_name : "-",
                                     text.ocr_result ? text.ocr_result->text : "(no tooltip)"));
     }
     if (!item.identified && item.kind != si::Kind::runeword) continue;
     for (const auto& line : item.stats) {
-      const auto& p = idata::GNIP_ALIAS_STAT_PATTERNS()[line.pattern];
+      const auto& p = idata::gnip_alias_stat_patterns()[line.pattern];
       bool line_ok = h.has_value();
       std::string got;
       for (std::size_t f = 0; f < p.fields.size() && f < line.numbers.size(); ++f) {
@@ -241,8 +242,8 @@ TEST(ItemsAccuracy, DISABLED_GroundLabelsOfGeneratedItems) {
       const d::GroundItem* g = best >= 0 ? &found.items[best] : nullptr;
       if (g) used[best] = true;
       const std::string want_text = label_text(item), want_quality = label_quality(item),
-                        want_base = item.kind == si::Kind::gold ? "Gold" : base_record(item).DisplayName;
-      const bool ok = g && g->Text == want_text && g->Quality == want_quality && g->BaseItem.DisplayName == want_base;
+                        want_base = item.kind == si::Kind::gold ? "Gold" : base_record(item).display_name;
+      const bool ok = g && g->Text == want_text && g->Quality == want_quality && g->BaseItem.display_name == want_base;
       if (ok) ++right;
       if (item.kind == si::Kind::gold) {
         ++golds;
@@ -255,7 +256,7 @@ TEST(ItemsAccuracy, DISABLED_GroundLabelsOfGeneratedItems) {
       if (!ok) {
         misread.push_back(fmt::format("label {} {}: want [{} / {} / {}] got [{} / {} / {}]", labels,
                                       si::kind_name(item.kind), want_text, want_quality, want_base,
-                                      g ? g->Text : "-", g ? g->Quality : "-", g ? g->BaseItem.DisplayName : "-"));
+                                      g ? g->Text : "-", g ? g->Quality : "-", g ? g->BaseItem.display_name : "-"));
       }
     }
     for (std::size_t i = 0; i < found.items.size(); ++i) {

@@ -68,12 +68,12 @@ TEST(ItemGenerator, ItemsFollowTheGameData) {
       EXPECT_GT(item.amount, 0);
       continue;
     }
-    const bool known = idata::ITEM_ARMOR().count(item.base_key) || idata::ITEM_WEAPONS().count(item.base_key) ||
-                       idata::ITEM_MISC().count(item.base_key);
+    const bool known = idata::item_armor().count(item.base_key) || idata::item_weapons().count(item.base_key) ||
+                       idata::item_misc().count(item.base_key);
     EXPECT_TRUE(known) << item.base_key;
     // Every property line written from a pattern is on the tooltip, with its numbers.
     for (const auto& line : item.stats) {
-      const auto& p = idata::GNIP_ALIAS_STAT_PATTERNS().at(line.pattern);
+      const auto& p = idata::gnip_alias_stat_patterns().at(line.pattern);
       EXPECT_EQ(idata::pattern_key(line.text), idata::pattern_key(p.pattern)) << line.text;
       EXPECT_TRUE(std::any_of(item.tooltip.begin(), item.tooltip.end(), [&](const si::TextLine& t) { return t.text == line.text; }));
       for (int n : line.numbers) EXPECT_NE(line.text.find(std::to_string(n)), std::string::npos) << line.text;
@@ -84,7 +84,7 @@ TEST(ItemGenerator, ItemsFollowTheGameData) {
         EXPECT_NE(item.name.find(item.base), std::string::npos);
         break;
       case si::Kind::unique:
-        EXPECT_TRUE(idata::ITEM_UNIQUE_ITEMS().count([&] {
+        EXPECT_TRUE(idata::item_unique_items().count([&] {
           std::string k;
           for (unsigned char c : item.record_name)
             if (std::isalnum(c)) k += static_cast<char>(std::tolower(c));

@@ -46,13 +46,13 @@ TEST_P(ParseItem, Resolves) {
   const auto& h = *r.item;
   EXPECT_EQ(h.Name, c.name) << c.what;
   EXPECT_EQ(h.Quality, c.out_quality) << c.what;
-  EXPECT_EQ(h.BaseItem.DisplayName, c.base) << c.what;
-  EXPECT_EQ(h.Item ? std::optional<std::string>(h.Item->DisplayName) : std::nullopt, c.item) << c.what;
+  EXPECT_EQ(h.BaseItem.display_name, c.base) << c.what;
+  EXPECT_EQ(h.Item ? std::optional<std::string>(h.Item->display_name) : std::nullopt, c.item) << c.what;
   EXPECT_EQ(h.NTIPAliasFlag.at("0x10"), c.identified) << c.what;
   EXPECT_EQ(h.NTIPAliasFlag.at("0x400000"), c.ethereal) << c.what;
   EXPECT_EQ(h.NTIPAliasFlag.at("0x4000000"), c.out_quality == "runeword") << c.what;
   EXPECT_EQ(h.NTIPAliasQuality, d::ntip_alias_quality(c.out_quality).value()) << c.what;
-  EXPECT_EQ(h.NTIPAliasClassID, h.BaseItem.NTIPAliasClassID) << c.what;
+  EXPECT_EQ(h.NTIPAliasClassID, h.BaseItem.ntip_alias_class_id) << c.what;
   EXPECT_FALSE(h.NTIPAliasType.empty()) << c.what;
   for (const auto& [k, v] : c.stats) {
     auto it = h.NTIPAliasStat.find(k);
@@ -111,6 +111,11 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"identified set item", "set", "TAL RASHA'S ADJUDICATION\nAMULET\n+2 TO SORCERESS SKILL LEVELS",
                   "Tal Rasha's Adjudication", "set", "Amulet", "Tal Rasha's Adjudication", true, false,
                   {{"83,1", 2}, {"83", 2}}},
+        ParseCase{"runeword sharing its name with a unique of another base", "unique",
+                  "CRESCENT MOON\nHYDRA BOW\n+10 TO LIFE", "CRESCENTMOON", "runeword", "Hydra Bow", "CRESCENTMOON",
+                  true, false, {{"7", 10}}},
+        ParseCase{"the unique of that name on its own base", "unique", "CRESCENT MOON\nAMULET\n+10 TO LIFE",
+                  "Crescent Moon", "unique", "Amulet", "Crescent Moon", true, false, {{"7", 10}}},
         ParseCase{"a misread unidentified line still counts", "rare", "CAP\nUNIDENTIFED", "Cap", "rare", "Cap",
                   std::nullopt, false}),
     [](const auto& param_info) {
@@ -150,6 +155,10 @@ TEST(StatLines, PatternsMatchWholeLinesOnly) {
   EXPECT_EQ(s.at("73"), 20);
   EXPECT_EQ(s.at("204,54"), 5);
   EXPECT_EQ(s.at("204"), 54);
+  // The OCR's dictionary pass drops parentheses that are no words of its list.
+  const auto bare = d::find_gnip_pattern_match({"+2 TO FIRE SKILLS SORCERESS ONLY)", "+1 TO TRAPS (ASSASSIN ONLY"});
+  EXPECT_EQ(bare.at("188,3"), 2);
+  EXPECT_EQ(bare.at("188,18"), 1);
   EXPECT_EQ(d::basename_to_types("Ring").size(), 2u);
   EXPECT_TRUE(d::basename_to_types("No Such Item").empty());
 }
@@ -208,7 +217,7 @@ TEST_F(TooltipFrames, HoveredItemReadsBack) {
   ASSERT_TRUE(h) << (text.ocr_result ? text.ocr_result->text : "no text");
   EXPECT_EQ(h->Name, "Harlequin Crest");
   EXPECT_EQ(h->Quality, "unique");
-  EXPECT_EQ(h->BaseItem.DisplayName, "Shako");
+  EXPECT_EQ(h->BaseItem.display_name, "Shako");
   EXPECT_TRUE(h->NTIPAliasFlag.at("0x10"));
 }
 

@@ -6,12 +6,14 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "utils/paths.h"
 #include "utils/version.h"
 
 namespace grindle::logger {
@@ -40,20 +42,20 @@ std::vector<std::string> lines_of(const std::string& text) {
   return out;
 }
 
-// Each test works in its own folder so that log/log.txt starts empty (or as the test prepares it).
+// Each test has its own base folder so that log/log.txt starts empty (or as the test prepares it).
 class LoggerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    home_ = fs::current_path();
     dir_ = fs::absolute(fs::path("logger-work") / (std::string(info->test_suite_name()) + "." + info->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    fs::current_path(dir_);
+    base_ = std::make_unique<paths::BaseFolder>(dir_);
   }
-  void TearDown() override { fs::current_path(home_); }
+  void TearDown() override { base_.reset(); }
   std::string log_file() const { return read_file(dir_ / kLogFile); }
-  fs::path dir_, home_;
+  fs::path dir_;
+  std::unique_ptr<paths::BaseFolder> base_;
 };
 
 struct FormatCase {
@@ -98,7 +100,7 @@ TEST_F(LoggerTest, FirstCallSetsUpAtDebugLevel) {
                                  kStamp + "DEBUG      early debug\x1b\\[37m\n");
         if (!std::regex_match(out, console)) std::_Exit(12);
         const std::regex file(kStamp + "WARNING    early warning\n" + kStamp + "DEBUG      early debug\n");
-        if (!std::regex_match(read_file(kLogFile), file)) std::_Exit(13);
+        if (!std::regex_match(read_file(dir_ / kLogFile), file)) std::_Exit(13);
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(0), "");
@@ -154,7 +156,7 @@ TEST_F(LoggerTest, ReinitWarnsThroughOldOutputs) {
   // The new outputs go to a second folder; the warning must land in the old one.
   const fs::path second = dir_ / "second";
   fs::create_directories(second);
-  fs::current_path(second);
+  paths::BaseFolder moved(second);
   CaptureStdout();
   init(Level::info);
   const std::string out = GetCapturedStdout();
@@ -180,9 +182,9 @@ TEST_F(LoggerTest, OwnAnsiCodesPassUnchanged) {
 }
 
 TEST_F(LoggerTest, FileKeepsEarlierStarts) {
-  fs::create_directories("log");
+  fs::create_directories(dir_ / "log");
   {
-    std::ofstream old(kLogFile);
+    std::ofstream old(dir_ / kLogFile);
     old << "a line of an earlier start\n";
   }
   init(Level::debug);
@@ -194,9 +196,9 @@ TEST_F(LoggerTest, FileKeepsEarlierStarts) {
 }
 
 TEST_F(LoggerTest, CreatesLogFolder) {
-  ASSERT_FALSE(fs::exists("log"));
+  ASSERT_FALSE(fs::exists(dir_ / "log"));
   init(Level::debug);
-  EXPECT_TRUE(fs::is_directory("log"));
+  EXPECT_TRUE(fs::is_directory(dir_ / "log"));
 }
 
 TEST_F(LoggerTest, RemoveFileLogger) {
@@ -209,7 +211,7 @@ TEST_F(LoggerTest, RemoveFileLogger) {
   EXPECT_EQ(log_file().find("console only"), std::string::npos);
   EXPECT_NE(log_file().find("to both"), std::string::npos);
   remove_file_logger(true);
-  EXPECT_FALSE(fs::exists(kLogFile));
+  EXPECT_FALSE(fs::exists(dir_ / kLogFile));
   remove_file_logger(true);  // nothing left to delete: harmless
 }
 

@@ -313,6 +313,7 @@ TEST_F(Menus, NoLoadingScreenWithinFifteenSecondsStartsOver) {
 }
 
 TEST_F(Menus, EveryMenuPictureIsInTheTemplateStore) {
+  const Services services;  // the store of the base folder
   for (const char* key : {"MAIN_MENU_TOP_LEFT", "MAIN_MENU_TOP_LEFT_DARK", "PLAY_BTN", "PLAY_BTN_GRAY", "LOADING",
                           "CREATING_GAME", "SERVER_ISSUES", "CHARACTER_STATE_ONLINE", "CHARACTER_STATE_OFFLINE",
                           "CHARACTER_ACTIVE"})

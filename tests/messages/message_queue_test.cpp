@@ -18,7 +18,7 @@ using test::LogTail;
 
 class MessageQueueTest : public ::testing::Test {
  protected:
-  void SetUp() override { test::enter_test_folder(); }
+  void SetUp() override { test::use_test_folder(); }
   MessengerSettings settings(const std::string& path = "/hook/main-secret") const {
     MessengerSettings s;
     s.message_api_type = "generic_api";

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 // The example configuration with the notification keys set in custom.ini.
 TEST(MessengerFromConfig, ReadsTheNotificationSettings) {
-  test::enter_test_folder();
+  test::use_test_folder();
   test::LocalServer server;
   const fs::path dir = fs::absolute("cfg");
   fs::remove_all(dir);

@@ -36,7 +36,7 @@ void write_file(const std::string& path, const std::string& data) {
 class DiscordTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::enter_test_folder();
+    test::use_test_folder();
     write_file(placeholder, "placeholder-png-bytes");
   }
 

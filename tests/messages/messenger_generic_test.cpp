@@ -18,7 +18,7 @@ using test::LogTail;
 
 class GenericApiTest : public ::testing::Test {
  protected:
-  void SetUp() override { test::enter_test_folder(); }
+  void SetUp() override { test::use_test_folder(); }
   MessengerSettings settings() const {
     MessengerSettings s;
     s.message_api_type = "generic_api";

@@ -13,6 +13,7 @@
 #include "platform/factory/factory.h"
 #include "platform/x11/x11_viewer.h"
 #include "screen/screen.h"
+#include "services/services.h"
 #include "xserver.h"
 
 using namespace std::chrono_literals;
@@ -154,7 +155,7 @@ TEST_F(X11, TestWindowIsFoundByTitleAndProcessWithItsClientOrigin) {
   EXPECT_EQ(info.client.height, 720);
   EXPECT_GT(info.client.y, 0) << "openbox puts a title bar above the client area";
 
-  platform::install(std::move(backend_));
+  grindle::Services services({.backend = std::move(backend_), .screen_settings = grindle::screen::Settings{}});
   namespace w = grindle::window;
   auto by_title = w::find_d2r_window(w::WindowSpec{std::string(kTitle), std::nullopt});
   auto by_process = w::find_d2r_window(w::WindowSpec{std::nullopt, std::string("platform_x11.*")}, {1, 2});
@@ -165,8 +166,6 @@ TEST_F(X11, TestWindowIsFoundByTitleAndProcessWithItsClientOrigin) {
   EXPECT_FALSE(w::find_d2r_window(w::WindowSpec{std::nullopt, std::string("D2R\\.exe")}).has_value());
 
   // The capture at the reported origin is exactly what the window drew: the origin is right.
-  grindle::screen::reset_for_tests();
-  grindle::screen::configure(grindle::screen::Settings{});
   ASSERT_TRUE(grindle::screen::detect_window_once());
   cv::Mat grabbed;
   const cv::Vec3b corner(255, 4 * 60 + (719 & 15), 719 & 0xff);
@@ -176,8 +175,6 @@ TEST_F(X11, TestWindowIsFoundByTitleAndProcessWithItsClientOrigin) {
     return grabbed.size() == cv::Size(1280, 720) && grabbed.at<cv::Vec3b>(0, 0) == cv::Vec3b(0, 0, 0) &&
            grabbed.at<cv::Vec3b>(719, 1279) == corner && grabbed.at<cv::Vec3b>(100, 300) == cv::Vec3b(44, 64, 100);
   }));
-  grindle::screen::reset_for_tests();
-  platform::install(nullptr);
 }
 
 TEST_F(X11, CaptureReturnsTheDrawnPixelsThroughBothMethodsAndClipsOffDesktopParts) {
@@ -206,6 +203,48 @@ TEST_F(X11, CaptureReturnsTheDrawnPixelsThroughBothMethodsAndClipsOffDesktopPart
   platform::ImageBGRA none;
   EXPECT_TRUE(backend_->display().capture({-500, -500, 100, 100}, none));
   EXPECT_FALSE(backend_->display().capture({0, 0, 0, 10}, none));
+}
+
+// The pixels lent out of the shared segment are the drawn ones, with the part of the rectangle
+// that lies on the desktop; the capture into a buffer reuses it without clearing it first.
+TEST_F(X11, CaptureViewLendsTheDrawnPixelsAndSaysWhichPartIsOnTheDesktop) {
+  platform::WindowInfo info;
+  const platform::ImageBGRA img = pattern(1280, 720);
+  auto v = open_window(img, info);
+  platform::ImageBGRA got;
+  ASSERT_TRUE(eventually([&] {
+    v->poll();
+    return backend_->display().capture(info.client, got) && same_pixels(got, img);
+  }));
+  for (bool xgetimage : {false, true}) {
+    x11::force_xgetimage(*backend_, xgetimage);
+    platform::ImageBGRA viewed;
+    viewed.resize(img.width, img.height);
+    ASSERT_TRUE(backend_->display().capture_view(info.client, [&](const platform::PixelView& view) {
+      EXPECT_EQ(view.part, (platform::Rect{0, 0, img.width, img.height}));
+      for (int y = 0; y < view.part.height; ++y)
+        for (int x = 0; x < view.part.width; ++x)
+          for (int c = 0; c < 3; ++c)
+            viewed.pixels[static_cast<std::size_t>(y * viewed.stride + x * 4 + c)] =
+                view.data[static_cast<std::size_t>(y) * static_cast<std::size_t>(view.stride) + static_cast<std::size_t>(x) * 4 + c];
+    })) << x11::capture_method(*backend_);
+    for (std::size_t i = 3; i < viewed.pixels.size(); i += 4) viewed.pixels[i] = img.pixels[i];
+    EXPECT_TRUE(same_pixels(viewed, img)) << x11::capture_method(*backend_);
+  }
+  x11::force_xgetimage(*backend_, false);
+  // Over the bottom-right corner of the 1920 x 1080 desktop: only the top-left 20 x 10 is on it.
+  bool called = false;
+  ASSERT_TRUE(backend_->display().capture_view({1900, 1070, 40, 30}, [&](const platform::PixelView& view) {
+    called = true;
+    EXPECT_EQ(view.part, (platform::Rect{0, 0, 20, 10}));
+  }));
+  EXPECT_TRUE(called);
+  // A reused buffer: the part off the desktop is black again after a capture that drew there.
+  platform::ImageBGRA reused = got;
+  ASSERT_TRUE(backend_->display().capture({1900, 1070, 40, 30}, reused));
+  const std::uint8_t* outside = reused.pixels.data() + 20 * reused.stride + 30 * 4;
+  EXPECT_EQ(outside[0] + outside[1] + outside[2], 0);
+  EXPECT_EQ(outside[3], 255);
 }
 
 TEST_F(X11, XTestMouseAndKeysArriveInTheWindow) {
@@ -303,14 +342,13 @@ TEST_F(X11, GrabbedHotkeyFiresWithAndWithoutCapsLockAndATakenKeyIsRefused) {
 TEST_F(X11, TopmostIsRequestedThroughEwmh) {
   platform::WindowInfo info;
   auto v = open_window(pattern(1280, 720), info);
-  platform::install(std::move(backend_));
+  grindle::Services services({.backend = std::move(backend_)});
   testing::internal::CaptureStdout();
   grindle::window::set_d2r_always_on_top();
   EXPECT_TRUE(eventually([&] { return grindle::testing_x11::has_state_above(server_->display(), v->handle()); }));
   grindle::window::restore_d2r_window_visibility();
   EXPECT_TRUE(eventually([&] { return !grindle::testing_x11::has_state_above(server_->display(), v->handle()); }));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Set D2R to be always on top\nRestored D2R window visibility\n");
-  platform::install(nullptr);
 }
 
 TEST_F(X11, ProcessesStartWithAnArgumentVectorAndEndByImageName) {
@@ -361,11 +399,9 @@ TEST_F(X11, TheSimulatedGameInItsOwnWindowIsPlayedThroughTheBackEnd) {
   })) << "grindle-sim's window did not appear";
   EXPECT_EQ(game.client.width, 1280);
 
-  platform::install(std::move(backend_));
-  grindle::screen::reset_for_tests();
   grindle::screen::Settings st;
   st.process_name_regex = "D2R-\\d+\\.exe";
-  grindle::screen::configure(st);
+  grindle::Services services({.backend = std::move(backend_), .screen_settings = st});
   ASSERT_TRUE(grindle::screen::detect_window_once());
   grindle::custom_mouse::set_click_guard(std::nullopt);
   grindle::custom_mouse::mouse::move(grindle::screen::convert_screen_to_monitor(cv::Point(700, 600)), true, 0);
@@ -378,8 +414,6 @@ TEST_F(X11, TheSimulatedGameInItsOwnWindowIsPlayedThroughTheBackEnd) {
     return true;
   }));
   std::filesystem::remove(link);
-  grindle::screen::reset_for_tests();
-  platform::install(nullptr);
 }
 
 }  // namespace

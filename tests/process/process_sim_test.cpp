@@ -17,14 +17,16 @@
 #include "sim/forge/forge.h"
 #include "sim/process_game.h"
 #include "sim/testing/session.h"
+#include "services/services.h"
 #include "utils/clock.h"
+#include "utils/paths.h"
 
 #include "test_folder.h"
 
 namespace grindle::process {
 namespace {
 
-using test::enter_test_folder;
+using test::use_test_folder;
 using test::read_log;
 
 using ::testing::ElementsAre;
@@ -38,7 +40,7 @@ constexpr const char* kInstall = "C:/Program Files (x86)/Diablo II Resurrected";
 class ProcessSimTest : public ::testing::Test {
  protected:
   void start_session(sim::GameProcessScenario scenario) {
-    enter_test_folder();
+    use_test_folder();
     logger::debug("process sim test");
     log_start_ = read_log().size();
     session_ = std::make_unique<sim::testing::Session>(sim::testing::SessionOptions{.start_game = false});
@@ -49,7 +51,6 @@ class ProcessSimTest : public ::testing::Test {
   }
   void TearDown() override {
     set_exit_function(nullptr);
-    set_game_ui({});
   }
 
   sim::Desktop& desktop() { return session_->desktop(); }
@@ -186,8 +187,7 @@ TEST_F(ProcessSimTest, WithoutSpaceTheIntroKeepsPlaying) {
 }
 
 TEST(SimBackEndProcess, StartingTheGameBeginsWithTheStartUpScreen) {
-  clock::VirtualSession time;
-  auto previous = platform::install(platform::create_backend("sim"));
+  Services services({.backend = platform::create_backend("sim"), .virtual_clock = true});
   EXPECT_TRUE(kill_game());
   EXPECT_TRUE(platform::get().windows().list().empty());
   ASSERT_TRUE(platform::get().processes().start(std::string(kInstall) + "/D2R.exe", {"-mod", "grindle"}));
@@ -196,15 +196,13 @@ TEST(SimBackEndProcess, StartingTheGameBeginsWithTheStartUpScreen) {
   const auto g = sim::running_game(*desktop);
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->screen_name(), sim::kStartupScreen);
-  platform::install(std::move(previous));
 }
 
 // The program's own GameUi: the main menu is recognised by its markers in a capture.
 TEST_F(ProcessSimTest, ProgramUiSeesNoMenuWhereThereIsNone) {
   start_session({.menu_screen = "test_card"});
-  forge::write_assets(".", 1);
-  use_program_game_ui();
-  EXPECT_FALSE(restart_game(kInstall, "-mod grindle"));
+  forge::write_assets(paths::base_folder().string(), 1);  // the test's folder, not the working folder
+  EXPECT_FALSE(restart_game(kInstall, "-mod grindle", program_game_ui()));
   ASSERT_NE(game(), nullptr);
   EXPECT_EQ(game()->screen_name(), "test_card");  // the intro was skipped, but no menu shows
   EXPECT_THAT(log_text(), HasSubstr("main menu did not show"));
@@ -228,12 +226,12 @@ class MarkerCover : public sim::WindowContent {
 
 TEST_F(ProcessSimTest, ProgramUiFindsTheMenuMarkersInACapture) {
   start_session({.menu_screen = "test_card"});
-  forge::write_assets(".", 1);
+  forge::write_assets(paths::base_folder().string(), 1);
   ASSERT_TRUE(restart_game(kInstall, "", ui("test_card")));
   const GameUi program = program_game_ui();
   EXPECT_FALSE(program.main_menu_visible());
 
-  const auto pictures = forge::load_pictures("assets");
+  const auto pictures = forge::load_pictures((paths::base_folder() / "assets").string());
   ASSERT_TRUE(pictures.count("MAIN_MENU_TOP_LEFT_DARK"));
   const auto w = desktop().find_window("Diablo II: Resurrected");
   ASSERT_TRUE(w);
@@ -249,9 +247,8 @@ TEST_F(ProcessSimTest, ProgramUiFindsTheMenuMarkersInACapture) {
 
 TEST_F(ProcessSimTest, ProgramUiRecognisesTheMainMenu) {
   start_session({.menu_screen = "hero_selection"});
-  forge::write_assets(".", 1);
-  use_program_game_ui();
-  ASSERT_TRUE(restart_game(kInstall, "-mod grindle"));
+  forge::write_assets(paths::base_folder().string(), 1);
+  ASSERT_TRUE(restart_game(kInstall, "-mod grindle", program_game_ui()));
   EXPECT_EQ(game()->screen_name(), "hero_selection");
 }
 

@@ -8,6 +8,7 @@
 #include "utils/logger.h"
 #include "core/process.h"
 #include "fake_backend.h"
+#include "services/services.h"
 #include "utils/clock.h"
 
 #include "test_folder.h"
@@ -15,7 +16,7 @@
 namespace grindle::process {
 namespace {
 
-using test::enter_test_folder;
+using test::use_test_folder;
 using test::read_log;
 
 using ::testing::ElementsAre;
@@ -32,16 +33,16 @@ struct ExitCalled {
 class ProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    enter_test_folder();
+    use_test_folder();
     logger::debug("process test");
     log_start_ = read_log().size();
     auto b = std::make_unique<test::FakeBackend>();
     fake_ = b.get();
-    previous_ = platform::install(std::move(b));
+    services_ = std::make_unique<Services>(ServicesOptions{.backend = std::move(b)});
   }
   void TearDown() override {
     set_exit_function(nullptr);
-    platform::install(std::move(previous_));
+    services_.reset();
   }
   std::string log_text() const { return read_log().substr(log_start_); }
   std::vector<std::string> events() { return fake_->log.snapshot(); }
@@ -64,7 +65,7 @@ class ProcessTest : public ::testing::Test {
 
   clock::VirtualSession session_;
   test::FakeBackend* fake_ = nullptr;
-  std::unique_ptr<platform::Backend> previous_;
+  std::unique_ptr<Services> services_;
   std::size_t log_start_ = 0;
   int window_checks_ = 0;
   int menu_checks_ = 0;
@@ -124,7 +125,7 @@ TEST_F(ProcessTest, SafeExitEndsTheProcessWithTheCode) {
   EXPECT_EXIT(safe_exit(), ::testing::ExitedWithCode(0), "");
   EXPECT_EXIT(
       {
-        platform::install(nullptr);  // no platform: the program still ends
+        services_.reset();  // no platform: the program still ends
         safe_exit(1);
       },
       ::testing::ExitedWithCode(1), "");
@@ -197,7 +198,7 @@ TEST_F(ProcessTest, RestartFailures) {
 }
 
 TEST_F(ProcessTest, RestartWithoutAScreenSideIsACodeFault) {
-  EXPECT_THROW(restart_game("/games/d2r", ""), std::logic_error);
+  EXPECT_THROW(static_cast<void>(restart_game("/games/d2r", "", GameUi{})), std::logic_error);
 }
 
 TEST_F(ProcessTest, CloseDownTerminatesOnceWithoutWaiting) {

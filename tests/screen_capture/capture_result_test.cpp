@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "sim/testing/session.h"
+#include "utils/in_use.h"
 
 namespace screen = grindle::screen;
 using grindle::sim::testing::Session;
@@ -104,15 +105,17 @@ struct FailingBackend : grindle::platform::Backend {
 
 TEST(Capture, AFailedCaptureIsAnErrorResult) {
   Session s;
-  auto sim_backend = grindle::platform::install(nullptr);
-  grindle::platform::install(std::make_unique<FailingBackend>(*sim_backend));
-  const screen::Capture c = screen::capture(true);
-  EXPECT_EQ(c.status, screen::CaptureStatus::failed);
-  EXPECT_FALSE(c.frame);
-  std::vector<cv::Mat> parts;
-  EXPECT_EQ(screen::capture_regions({cv::Rect(0, 0, 10, 10)}, parts), screen::CaptureStatus::failed);
-  grindle::platform::install(std::move(sim_backend));
-  EXPECT_TRUE(screen::capture(true));
+  FailingBackend failing(s.backend());
+  screen::Screen on_failing(failing, screen::Settings{});
+  {
+    const grindle::InUse<screen::Screen> in_use(on_failing);
+    const screen::Capture c = screen::capture(true);
+    EXPECT_EQ(c.status, screen::CaptureStatus::failed);
+    EXPECT_FALSE(c.frame);
+    std::vector<cv::Mat> parts;
+    EXPECT_EQ(screen::capture_regions({cv::Rect(0, 0, 10, 10)}, parts), screen::CaptureStatus::failed);
+  }
+  EXPECT_TRUE(screen::capture(true));  // the session's screen is in use again
 }
 
 TEST(CaptureRegions, GiveTheFramesPixelsOfJustThoseRegions) {

@@ -190,8 +190,9 @@ TEST(Grab, WindowPartlyOffTheDesktopIsClippedToBlack) {
 namespace {
 TEST(ScreenSettings, ComeFromTheConfiguration) {
   grindle::config::Config::set_config_dir(std::string(GRINDLE_SOURCE_DIR) + "/config");
-  screen::reset_for_tests();
-  const screen::Settings s = screen::settings();
+  Session session;
+  screen::Screen fresh(session.backend());  // no settings given: the configuration's
+  const screen::Settings s = fresh.settings();
   EXPECT_EQ(s.screen_width, 1280);
   EXPECT_EQ(s.screen_height, 720);
   EXPECT_EQ(s.title_regex, std::optional<std::string>("Diablo II: Resurrected"));
@@ -266,10 +267,9 @@ TEST(Grab, ACaptureFailureReachesTheCaller) {
     grindle::platform::Backend& inner_;
     FailingDisplay display_;
   };
-  auto sim_backend = grindle::platform::install(nullptr);
-  grindle::platform::install(std::make_unique<Backend>(*sim_backend));
-  EXPECT_THROW(screen::grab(true), std::runtime_error);
-  grindle::platform::install(std::move(sim_backend));
+  Backend failing(s.backend());
+  screen::Screen on_failing(failing, screen::Settings{});
+  EXPECT_THROW(static_cast<void>(on_failing.grab(true)), std::runtime_error);
   EXPECT_EQ(screen::grab(true).size(), cv::Size(1280, 720));
 }
 }  // namespace

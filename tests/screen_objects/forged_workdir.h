@@ -1,12 +1,16 @@
 #pragma once
 // Points a test program at the forged working folder of the build: the template store and the
-// simulated game read assets/ from the working directory, the configuration comes from the
-// forged config/ (the example configuration with the simulated layout's regions).
+// simulated game read assets/ below the base folder (the working folder, which links the forged
+// assets), the configuration comes from the forged config/ (the example configuration with the
+// simulated layout's regions). The program's services hold the store for every test of the
+// program: the sessions of the tests share it.
 #include <filesystem>
+#include <memory>
 
 #include <gtest/gtest.h>
 
 #include "core/config.h"
+#include "services/services.h"
 #include "sim/screens/pictures.h"
 
 namespace grindle::testing {
@@ -22,7 +26,12 @@ class ForgedWorkdir : public ::testing::Environment {
     ASSERT_TRUE(fs::exists("assets/hud_mask.png"));
     config::Config::set_config_dir((forged / "config").string());
     sim::pictures::set_assets_dir("assets");
+    services_ = std::make_unique<Services>();
   }
+  void TearDown() override { services_.reset(); }
+
+ private:
+  std::unique_ptr<Services> services_;
 };
 
 }  // namespace grindle::testing

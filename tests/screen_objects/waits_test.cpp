@@ -31,7 +31,7 @@ const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new grindle::testin
 
 // Changes the simulated game after `delay` clock seconds, on its own participating thread.
 CancellableThread later(clk::Duration delay, std::function<void(sim::Game&)> change, sim::Game& game) {
-  return CancellableThread([delay, change, &game] {
+  return CancellableThread([delay, change = std::move(change), &game] {
     clk::sleep(delay);
     std::lock_guard lk(game.mutex());
     change(game);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -12,6 +13,7 @@
 #include "screen/misc_templates.h"
 #include "screen/template_finder.h"
 #include "test_folder.h"
+#include "utils/in_use.h"
 
 namespace fs = std::filesystem;
 namespace tf = grindle::template_finder;
@@ -35,7 +37,7 @@ cv::Mat background(int w = 320, int h = 200, int seed = 99) {
 void paste(cv::Mat& dst, const cv::Mat& src, int x, int y) { src.copyTo(dst(cv::Rect(x, y, src.cols, src.rows))); }
 
 // The store of this test program: a few files below the working directory, written before any
-// test runs (the store loads once per process).
+// test runs, and a store over them in use (it loads once, at its first use).
 class StoreFiles : public ::testing::Environment {
  public:
   void SetUp() override {
@@ -48,7 +50,17 @@ class StoreFiles : public ::testing::Environment {
     cv::imwrite("assets/gamble/twice.png", textured(14, 14, 3));  // later folder wins
     std::ofstream("assets/templates/notes.txt") << "not a picture";
     cv::imwrite("assets/templates/picture.jpg", textured(10, 10, 4));
+    store_ = std::make_unique<tf::TemplateStore>(fs::current_path());
+    in_use_ = std::make_unique<grindle::InUse<tf::TemplateStore>>(*store_);
   }
+  void TearDown() override {
+    in_use_.reset();
+    store_.reset();
+  }
+
+ private:
+  std::unique_ptr<tf::TemplateStore> store_;
+  std::unique_ptr<grindle::InUse<tf::TemplateStore>> in_use_;
 };
 const auto* const kStoreFiles = ::testing::AddGlobalTestEnvironment(new StoreFiles);
 

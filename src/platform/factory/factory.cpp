@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "utils/text.h"
+
 #if defined(GRINDLE_WITH_SIM_BACKEND)
 #include "platform/sim/sim_backend.h"
 #endif
@@ -14,8 +16,7 @@
 
 namespace grindle::platform {
 std::unique_ptr<Backend> create_backend(const std::string& name) {
-  std::string n;
-  for (char c : name) n.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  std::string n = text::to_lower(name);
   if (n.empty()) n = "native";
 #if defined(GRINDLE_WITH_SIM_BACKEND)
   if (n == "sim") return simbackend::make_default_backend();

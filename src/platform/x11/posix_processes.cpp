@@ -9,17 +9,12 @@
 #include <thread>
 
 #include "platform/x11/x11_internal.h"
+#include "utils/text.h"
 
 extern char** environ;
 
 namespace grindle::platform::x11 {
 namespace {
-
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 // A Windows program (a PE file starts with "MZ"); it runs through Wine here.
 bool is_windows_program(const std::string& path) {
@@ -57,18 +52,18 @@ class PosixProcesses : public platform::Processes {
   }
 
   bool exists(const std::string& image_name) override {
-    const std::string want = lower(image_name);
+    const std::string want = text::to_lower(image_name);
     for (const auto& p : list())
-      if (lower(p.image_name) == want) return true;
+      if (text::to_lower(p.image_name) == want) return true;
     return false;
   }
 
   int terminate(const std::string& image_name) override {
-    const std::string want = lower(image_name);
+    const std::string want = text::to_lower(image_name);
     const auto self = static_cast<std::uint32_t>(getpid());
     int n = 0;
     for (const auto& p : list()) {
-      if (p.pid == self || lower(p.image_name) != want) continue;
+      if (p.pid == self || text::to_lower(p.image_name) != want) continue;
       if (kill(static_cast<pid_t>(p.pid), SIGKILL) == 0) ++n;
     }
     return n;

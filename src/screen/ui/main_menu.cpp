@@ -12,6 +12,7 @@
 #include "input/ui_actions.h"
 #include "screen/ui_manager.h"
 #include "utils/clock.h"
+#include "utils/text.h"
 #include "utils/wait.h"
 
 namespace grindle::ui::main_menu {
@@ -21,11 +22,6 @@ namespace so = ui_manager::ScreenObjects;
 
 constexpr clock::Duration kPlayTimeout = 90s;    // the Play button may stay greyed this long
 constexpr clock::Duration kLoadingTimeout = 15s;  // after Play, the loading screen shows within this
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
 
 enum class Attempt { loaded, failed, start_over };
 
@@ -76,7 +72,7 @@ Attempt attempt(const std::string& difficulty, const std::string& key) {
 }  // namespace
 
 std::string difficulty_key(const std::string& difficulty) {
-  const std::string d = lower(difficulty);
+  const std::string d = text::to_lower(difficulty);
   if (d == "normal") return "r";
   if (d == "nightmare") return "n";
   return "h";
@@ -85,7 +81,7 @@ std::string difficulty_key(const std::string& difficulty) {
 bool start_game() {
   while (true) {
     const auto cfg = config::current();
-    const std::string difficulty = lower(cfg->text(cfg->general, "difficulty"));
+    const std::string difficulty = text::to_lower(cfg->text(cfg->general, "difficulty"));
     switch (attempt(difficulty, difficulty_key(difficulty))) {
       case Attempt::loaded: return true;
       case Attempt::failed: return false;

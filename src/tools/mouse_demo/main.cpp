@@ -13,6 +13,7 @@
 #include "input/custom_mouse.h"
 #include "platform/factory/factory.h"
 #include "screen/screen.h"
+#include "services/services.h"
 #include "utils/random.h"
 #include "utils/wait.h"
 
@@ -32,10 +33,9 @@ int main(int argc, char** argv) {
   if (const auto code = grindle::command_line::parse(app, argc, argv)) return *code;
 
   try {
-    grindle::platform::install(grindle::platform::create_backend(backend));
     grindle::screen::Settings s;
     s.title_regex = ".*(?:" + title + ").*";
-    grindle::screen::configure(s);
+    grindle::Services services({.backend = grindle::platform::create_backend(backend), .screen_settings = s});
     if (!grindle::screen::detect_window_once()) {
       std::cerr << "grindle-mouse-demo: no window whose title contains '" << title << "'. Windows with a title:\n";
       for (const auto& w : grindle::platform::get().windows().list()) {

@@ -40,8 +40,8 @@ const item_data::ItemRecord* record_of_class(int class_id) {
   // Built once: a file of items asks this for every record.
   static const std::unordered_map<int, const item_data::ItemRecord*> by_class = [] {
     std::unordered_map<int, const item_data::ItemRecord*> m;
-    for (const auto* t : {&item_data::ITEM_ARMOR(), &item_data::ITEM_WEAPONS(), &item_data::ITEM_MISC()})
-      for (const auto& [k, r] : *t) m.emplace(r.NTIPAliasClassID, &r);
+    for (const auto* t : {&item_data::item_armor(), &item_data::item_weapons(), &item_data::item_misc()})
+      for (const auto& [k, r] : *t) m.emplace(r.ntip_alias_class_id, &r);
     return m;
   }();
   auto it = by_class.find(class_id);
@@ -145,8 +145,8 @@ std::optional<gnip::ItemRecord> item_from_user_json(const nlohmann::json& in, st
   // Types and base from the item class, when left out.
   if (j.contains("NTIPAliasClassID") && j["NTIPAliasClassID"].is_number_integer()) {
     if (const auto* base = record_of_class(j["NTIPAliasClassID"].get<int>())) {
-      if (!j.contains("base")) j["base"] = {{"DisplayName", base->DisplayName}};
-      if (!j.contains("NTIPAliasType")) j["NTIPAliasType"] = gnip::type_numbers_of(base->DisplayName);
+      if (!j.contains("base")) j["base"] = {{"DisplayName", base->display_name}};
+      if (!j.contains("NTIPAliasType")) j["NTIPAliasType"] = gnip::type_numbers_of(base->display_name);
     }
   }
   return gnip::ItemRecord::from_json(j, error);

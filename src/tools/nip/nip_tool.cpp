@@ -2,6 +2,7 @@
 
 #include "gnip/rules.h"
 #include "tools/nip/item_json.h"
+#include "utils/paths.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -37,8 +38,8 @@ int load(gnip::RuleSet& set, const std::vector<std::string>& files, std::ostream
   std::vector<fs::path> paths;
   std::error_code ec;
   if (files.empty()) {
-    paths = gnip::collect_rule_files(gnip::kRuleFolder);
-    if (paths.empty()) paths.emplace_back(gnip::kDefaultRuleFile);
+    paths = gnip::collect_rule_files(grindle::paths::resolve(gnip::kRuleFolder));
+    if (paths.empty()) paths.emplace_back(grindle::paths::resolve(gnip::kDefaultRuleFile));
   }
   for (const auto& f : files) {
     if (fs::is_directory(f, ec)) {

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "utils/text.h"
+
 namespace grindle::wordlist {
 namespace {
 
@@ -52,7 +54,7 @@ std::string clean(std::string_view s) {
 
 std::string text_of(const json& strings, const json& key) {
   if (!key.is_string()) return {};
-  const auto k = key.get<std::string>();
+  auto k = key.get<std::string>();
   auto it = strings.find(k);
   if (it != strings.end() && it->is_string()) return it->get<std::string>();
   return k;
@@ -77,7 +79,7 @@ std::vector<std::string> words_of(std::string_view game_string) {
         return std::isalpha(static_cast<unsigned char>(c)) != 0;
       });
       if (ascii && letter) {
-        for (auto& c : token) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        token = text::to_upper(token);
         out.push_back(token);
         size_t b = 0, e = token.size();
         while (b < e && !is_word_char(static_cast<unsigned char>(token[b]))) ++b;
