@@ -24,7 +24,7 @@ constexpr std::uint64_t kHeldOutSeed = 4'711'000'003ULL;
 // Characters right, in per cent, that every size must reach: the model's own reading against the
 // text drawn, and the corrected reading against the drawn text put through the same corrections
 // (the corrections change some right text, such as a lone O into 0; that is no fault of a model).
-// The floors are what the committed models reach at their weakest size (tooltips of size 13,
+// The floors are what the models trained so far reach at their weakest size (tooltips of size 13,
 // labels of size 12); the aim is 99.5 at every size.
 constexpr double kTooltipFloor = 99.4;
 constexpr double kLabelFloor = 98.4;
