@@ -98,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
              {{"Cap", "SUPERIOR", "Cap", std::nullopt, true, false, false}}},
         Case{"grey socketed base", {{{line("CRYSTAL SWORD", TextColour::gray)}, {40, 40}}},
              {{"Crystal Sword", "gray", "Crystal Sword", std::nullopt, true, false, true}}},
+        Case{"short grey base", {{{line("AXE", TextColour::gray)}, {40, 40}}},
+             {{"Axe", "gray", "Axe", std::nullopt, true, false, true}}},
         Case{"runeword name above its grey base",
              {{{line("SPIRIT", TextColour::gold), line("CRYSTAL SWORD", TextColour::gray)}, {120, 40}}},
              {{"SPIRIT", "runeword", "Crystal Sword", std::nullopt, true, true, false, 30}}},
@@ -172,6 +174,16 @@ TEST_F(GroundLabels, NothingOnAnEmptyFrameAndTheHoveredLabelStillReads) {
   const auto found = d::get_ground_loot(f);
   ASSERT_EQ(found.items.size(), 1u);
   EXPECT_EQ(found.items[0].Quality, "rune");
+}
+
+TEST_F(GroundLabels, LabelsUnderTheHudAreNotRead) {
+  // A frame of the HUD mask's size is masked: a label drawn over the bottom bar is not read, the
+  // same label in the world is.
+  const std::vector<si::TextLine> cap{line("CAP", TextColour::white)};
+  const cv::Mat f = small_frame({{cap, {300, 675}}, {cap, {600, 300}}}, {1280, 720});
+  const auto found = d::get_ground_loot(f);
+  ASSERT_EQ(found.items.size(), 1u);
+  EXPECT_LT(found.items[0].BoundingBox.y, 400);
 }
 
 // In the simulated game: labels show only while the show-items key is held; labels that would
