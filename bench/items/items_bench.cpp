@@ -40,11 +40,18 @@ struct Frames {
   cv::Mat tooltip, labels;
 };
 
+// The simulated game stays up for the whole run: the readers convert positions to the monitor
+// frame of its window.
+grindle::sim::testing::Session& session() {
+  static grindle::sim::testing::Session s({.screen = "in_game"});
+  return s;
+}
+
 const Frames& frames() {
   static const Frames f = [] {
     workdir();
     Frames out;
-    grindle::sim::testing::Session s({.screen = "in_game"});
+    auto& s = session();
     si::ItemGenerator gen(5);
     gen.set_identified_chance(1.0);
     si::put_in_inventory(s.game(), gen.make(si::Kind::rare, "amulet"), cv::Point(3, 1));
@@ -72,21 +79,28 @@ const Frames& frames() {
   return f;
 }
 
+// Mean milliseconds of `f` over a few runs (for the share of Tesseract beside a total).
+template <class F>
+double mean_ms(F&& f, int runs = 5) {
+  f();  // warm
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < runs; ++i) f();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / runs;
+}
+
 void BM_Tooltip_Read(benchmark::State& state) {
   const cv::Mat& f = frames().tooltip;
+  const cv::Mat box = d::crop_item_tooltip(f).first.img;
+  const double tess = mean_ms([&] {
+    benchmark::DoNotOptimize(grindle::ocr::image_to_text(
+        box, {.psm = 6, .fix_regexps = false, .check_known_errors = false, .correct_words = false}));
+  });
+  const double total = mean_ms([&] { benchmark::DoNotOptimize(d::get_hovered_item(f)); });
   for (auto _ : state) benchmark::DoNotOptimize(d::get_hovered_item(f));
+  state.counters["tesseract_ms"] = tess;
+  state.counters["tesseract_share_%"] = 100.0 * tess / total;
 }
 BENCHMARK(BM_Tooltip_Read)->Unit(benchmark::kMillisecond);
-
-void BM_Tooltip_FindOnly(benchmark::State& state) {
-  // The search for the box without its OCR: the tooltip crop minus the Tesseract call.
-  const cv::Mat& f = frames().tooltip;
-  const auto [text, q] = d::crop_item_tooltip(f);
-  const cv::Mat box = text.img;
-  for (auto _ : state) benchmark::DoNotOptimize(grindle::ocr::image_to_text(box, {.psm = 6}));
-  state.SetLabel("OCR of the cut box alone (corrections included)");
-}
-BENCHMARK(BM_Tooltip_FindOnly)->Unit(benchmark::kMillisecond);
 
 void BM_Tooltip_TesseractOnly(benchmark::State& state) {
   const auto [text, q] = d::crop_item_tooltip(frames().tooltip);
@@ -100,6 +114,16 @@ BENCHMARK(BM_Tooltip_TesseractOnly)->Unit(benchmark::kMillisecond);
 
 void BM_GroundLabels_Read(benchmark::State& state) {
   const cv::Mat& f = frames().labels;
+  std::vector<cv::Mat> cuts;
+  for (const auto& c : d::crop_text_clusters(f)) cuts.push_back(c.clean_img);
+  const double tess = mean_ms([&] {
+    benchmark::DoNotOptimize(grindle::ocr::image_to_text(cuts, {.model = grindle::ocr::kGroundModel, .psm = 7,
+                                                                .erode = true, .fix_regexps = false,
+                                                                .check_known_errors = false, .correct_words = false}));
+  });
+  const double total = mean_ms([&] { benchmark::DoNotOptimize(d::get_ground_loot(f)); });
+  state.counters["tesseract_ms"] = tess;
+  state.counters["tesseract_share_%"] = 100.0 * tess / total;
   std::size_t n = 0;
   for (auto _ : state) {
     auto r = d::get_ground_loot(f);

@@ -110,6 +110,29 @@ std::string value_text(const nlohmann::ordered_json& j) { return j.is_string() ?
 
 }  // namespace
 
+namespace {
+
+// The mask of an HSV range on a frame already in HSV (a hue below 0 or above 180 wraps around red).
+void range_mask(const cv::Mat& hsv, const config::ColorRange& r, cv::Mat& mask) {
+  const auto& lo = r.lower;
+  const auto& hi = r.upper;
+  if (lo[0] < 0 || hi[0] > 180) {
+    cv::Mat a, b;
+    if (lo[0] < 0) {
+      cv::inRange(hsv, cv::Scalar(0, lo[1], lo[2]), cv::Scalar(hi[0], hi[1], hi[2]), a);
+      cv::inRange(hsv, cv::Scalar(180 + lo[0], lo[1], lo[2]), cv::Scalar(180, hi[1], hi[2]), b);
+    } else {
+      cv::inRange(hsv, cv::Scalar(lo[0], lo[1], lo[2]), cv::Scalar(180, hi[1], hi[2]), a);
+      cv::inRange(hsv, cv::Scalar(0, lo[1], lo[2]), cv::Scalar(hi[0] - 180, hi[1], hi[2]), b);
+    }
+    cv::bitwise_or(a, b, mask);
+    return;
+  }
+  cv::inRange(hsv, cv::Scalar(lo[0], lo[1], lo[2]), cv::Scalar(hi[0], hi[1], hi[2]), mask);
+}
+
+}  // namespace
+
 std::vector<ItemText> crop_text_clusters(const cv::Mat& image, int margin) {
   // Cleaning: the HUD, the highlighted label and every bright region touching the border go black.
   cv::Mat clean = image.clone();
@@ -119,26 +142,28 @@ std::vector<ItemText> crop_text_clusters(const cv::Mat& image, int margin) {
   clean.setTo(cv::Scalar::all(0), highlight);
   clean = misc::erode_to_black(clean, 14);
 
-  std::vector<config::ColorRange> ranges;
-  for (const auto& key : item_colors()) ranges.push_back(config::color(key));
+  // The cleaned frame in HSV and in grey, and every colour's mask, once per frame.
+  cv::Mat hsv, clean_grey;
+  cv::cvtColor(clean, hsv, cv::COLOR_BGR2HSV);
+  cv::cvtColor(clean, clean_grey, cv::COLOR_BGR2GRAY);
+  const std::size_t n = item_colors().size();
+  std::vector<cv::Mat> masks(n);
+  for (std::size_t k = 0; k < n; ++k) range_mask(hsv, config::color(item_colors()[k]), masks[k]);
+  const std::size_t white = 0, gray = 1;
+
   std::vector<ItemText> out;
-  for (std::size_t ci = 0; ci < item_colors().size(); ++ci) {
+  cv::Mat mask, grey, blurred;
+  for (std::size_t ci = 0; ci < n; ++ci) {
     const std::string& key = item_colors()[ci];
-    auto [mask, filtered] = misc::color_filter(clean, ranges[ci]);
-    if (key == "white") {
-      // White text at the game's size is thin: most of its pixels are the grey of its
-      // anti-aliased edges. Its extent is the white and grey pixels together; which of the two
-      // it is, the dominance test below tells.
-      const auto [grey_mask, unused_grey] = misc::color_filter(clean, ranges[1]);
-      mask |= grey_mask;
-      filtered = cv::Mat::zeros(clean.size(), clean.type());
-      clean.copyTo(filtered, mask);
-    }
-    cv::Mat grey;
-    cv::cvtColor(filtered, grey, cv::COLOR_BGR2GRAY);
-    if (key == "gray") cv::erode(grey, grey, cv::getStructuringElement(cv::MORPH_RECT, {1, 2}));
-    cv::Mat blurred;
-    cv::GaussianBlur(grey, blurred, {key == "gray" ? 25 : 21, 1}, 4);
+    mask = masks[ci].clone();
+    // White text at the game's size is thin: most of its pixels are the grey of its
+    // anti-aliased edges. Its extent is the white and grey pixels together; which of the two
+    // it is, the dominance test below tells.
+    if (ci == white) mask |= masks[gray];
+    grey = cv::Mat::zeros(clean.size(), CV_8UC1);
+    clean_grey.copyTo(grey, mask);
+    if (ci == gray) cv::erode(grey, grey, cv::getStructuringElement(cv::MORPH_RECT, {1, 2}));
+    cv::GaussianBlur(grey, blurred, {ci == gray ? 25 : 21, 1}, 4);
     std::vector<std::vector<cv::Point>> contours;
     cv::findContours(blurred > 0, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
     for (const auto& c : contours) {
@@ -147,35 +172,34 @@ std::vector<ItemText> crop_text_clusters(const cv::Mat& image, int margin) {
       r.y = r.y > margin ? r.y - margin : 0;
       r.height += 2 * margin;
       r &= cv::Rect(0, 0, image.cols, image.rows);
-      const cv::Mat filtered_cut = filtered(r);
-      const cv::Mat grey_cut = grey(r);
-      double lo = 0, hi = 0;
-      cv::minMaxLoc(filtered_cut.reshape(1), &lo, &hi);
-      if (!(lo < 14) || !(static_cast<int>(cv::mean(grey_cut)[0]) < 35)) {
-        logger::debug(fmt::format("crop_text_clusters: {} box at {},{} not on a dark box (min {}, mean {:.1f})", key, r.x, r.y, lo, cv::mean(grey_cut)[0]));
+      // The filtered cut is black wherever the colour is absent; its smallest channel is only
+      // high when the colour fills the whole cut.
+      const cv::Mat mask_cut = mask(r);
+      double lo = 0;
+      if (cv::countNonZero(mask_cut) == r.area()) cv::minMaxLoc(clean(r).reshape(1), &lo);
+      const double mean = cv::mean(grey(r))[0];
+      if (!(lo < 14) || !(static_cast<int>(mean) < 35)) {
+        logger::debug(fmt::format("crop_text_clusters: {} box at {},{} not on a dark box (min {}, mean {:.1f})", key,
+                                  r.x, r.y, lo, mean));
         continue;
       }
-      // The label's own colour must be the one that dominates the cut of the cleaned frame (the
-      // anti-aliased edges of white text are grey, for instance, and must not make a grey label).
-      const cv::Mat clean_cut = clean(r);
+      // The label's own colour must be the one that dominates the cut of the cleaned frame.
+      const cv::Mat grey_cut = clean_grey(r);
       std::size_t best = 0;
       double best_mean = -1;
-      std::vector<int> counts(ranges.size(), 0);
-      for (std::size_t k = 0; k < ranges.size(); ++k) {
-        const auto [m2, f2] = misc::color_filter(clean_cut, ranges[k]);
-        counts[k] = cv::countNonZero(m2);
-        cv::Mat g2;
-        cv::cvtColor(f2, g2, cv::COLOR_BGR2GRAY);
-        const double mean = cv::mean(g2)[0];
-        if (mean > best_mean) {
-          best_mean = mean;
+      std::vector<int> counts(n, 0);
+      for (std::size_t k = 0; k < n; ++k) {
+        const cv::Mat m = masks[k](r);
+        counts[k] = cv::countNonZero(m);
+        const double mk = counts[k] ? cv::sum(grey_cut & m)[0] / r.area() : 0.0;
+        if (mk > best_mean) {
+          best_mean = mk;
           best = k;
         }
       }
       // White text is grey at its anti-aliased edges, and thin glyphs are mostly edge: a cut with
       // white pixels beside its grey ones is a white label (grey labels never reach white).
-      if (item_colors()[best] == "gray" && counts[0] * 10 >= counts[1]) best = 0;
-      if (key == "white" && best == 1 && counts[0] * 10 < counts[1]) best = 1;
+      if (best == gray && counts[white] * 10 >= counts[gray]) best = white;
       if (best != ci) {
         logger::debug(fmt::format("crop_text_clusters: {} box at {},{} is mostly {}", key, r.x, r.y, item_colors()[best]));
         continue;
@@ -185,7 +209,7 @@ std::vector<ItemText> crop_text_clusters(const cv::Mat& image, int margin) {
       t.quality = quality_of_color(key);
       t.roi = r;
       t.img = image(r).clone();
-      t.clean_img = clean_cut.clone();
+      t.clean_img = clean(r).clone();
       out.push_back(std::move(t));
     }
   }

@@ -103,16 +103,48 @@ std::optional<std::vector<int>> match_stat_pattern(std::string_view pattern, std
   return out;
 }
 
+namespace {
+
+std::string without_parentheses(std::string_view s) {
+  std::string out;
+  for (char c : s)
+    if (c != '(' && c != ')') out += c;
+  return out;
+}
+
+// The patterns by their key with parentheses left out too: the OCR's dictionary pass drops the
+// parentheses of "(SORCERESS ONLY)" and the like, which are no words of its word list.
+const std::unordered_map<std::string, size_t>& patterns_without_parentheses() {
+  static const std::unordered_map<std::string, size_t> index = [] {
+    std::unordered_map<std::string, size_t> m;
+    const auto& patterns = idata::gnip_alias_stat_patterns();
+    for (size_t i = 0; i < patterns.size(); ++i) m[idata::pattern_key(without_parentheses(patterns[i].pattern))] = i;
+    return m;
+  }();
+  return index;
+}
+
+}  // namespace
+
 std::map<std::string, int> find_gnip_pattern_match(const std::vector<std::string>& lines) {
   const auto& patterns = idata::gnip_alias_stat_patterns();
   const auto& no_ints = idata::gnip_alias_stat_patterns_no_ints();
   std::map<std::string, int> stats;
   for (const auto& line : lines) {
-    auto it = no_ints.find(line_key(line));
-    if (it == no_ints.end()) continue;
-    const auto& p = patterns[it->second];
-    auto numbers = match_stat_pattern(p.pattern, line);
+    std::optional<std::vector<int>> numbers;
+    const idata::StatPattern* found = nullptr;
+    if (auto it = no_ints.find(line_key(line)); it != no_ints.end()) {
+      found = &patterns[it->second];
+      numbers = match_stat_pattern(found->pattern, line);
+    } else {
+      const std::string bare = without_parentheses(line);
+      auto loose = patterns_without_parentheses().find(line_key(bare));
+      if (loose == patterns_without_parentheses().end()) continue;
+      found = &patterns[loose->second];
+      numbers = match_stat_pattern(without_parentheses(found->pattern), bare);
+    }
     if (!numbers) continue;
+    const auto& p = *found;
     if (p.pattern.find("{:d}") == std::string::npos) {
       for (const auto& f : p.fields)
         for (const auto& k : f) stats[k] = 1;

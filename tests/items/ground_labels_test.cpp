@@ -174,6 +174,16 @@ TEST_F(GroundLabels, NothingOnAnEmptyFrameAndTheHoveredLabelStillReads) {
   EXPECT_EQ(found.items[0].Quality, "rune");
 }
 
+TEST_F(GroundLabels, LabelsUnderTheHudAreNotRead) {
+  // A frame of the HUD mask's size is masked: a label drawn over the bottom bar is not read, the
+  // same label in the world is.
+  const std::vector<si::TextLine> cap{line("CAP", TextColour::white)};
+  const cv::Mat f = small_frame({{cap, {300, 675}}, {cap, {600, 300}}}, {1280, 720});
+  const auto found = d::get_ground_loot(f);
+  ASSERT_EQ(found.items.size(), 1u);
+  EXPECT_LT(found.items[0].BoundingBox.y, 400);
+}
+
 // In the simulated game: labels show only while the show-items key is held; labels that would
 // overlap are pushed apart and each is read; labels under the HUD are not.
 TEST_F(GroundLabels, SimulatedGroundWithOverlappingLabels) {

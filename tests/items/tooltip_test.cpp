@@ -155,6 +155,10 @@ TEST(StatLines, PatternsMatchWholeLinesOnly) {
   EXPECT_EQ(s.at("73"), 20);
   EXPECT_EQ(s.at("204,54"), 5);
   EXPECT_EQ(s.at("204"), 54);
+  // The OCR's dictionary pass drops parentheses that are no words of its list.
+  const auto bare = d::find_gnip_pattern_match({"+2 TO FIRE SKILLS SORCERESS ONLY)", "+1 TO TRAPS (ASSASSIN ONLY"});
+  EXPECT_EQ(bare.at("188,3"), 2);
+  EXPECT_EQ(bare.at("188,18"), 1);
   EXPECT_EQ(d::basename_to_types("Ring").size(), 2u);
   EXPECT_TRUE(d::basename_to_types("No Such Item").empty());
 }
