@@ -323,9 +323,20 @@ namespace {
 // Colour searches over a large part of a frame first look at the frame's shared grey picture,
 // which costs a third of a colour match: a template that does not come within kGreyMargin of the
 // threshold there is not matched in colour. (A place that matches in colour matches its grey
-// version as well; the margin leaves room for colour differences grey does not show.)
+// version as well when grey keeps the template's contrast; the margin leaves room for colour
+// differences grey does not show.)
 constexpr double kGreyMargin = 0.15;
 constexpr int kTwoStageArea = 1280 * 720 / 4;
+
+// The grey look is only for templates whose grey version keeps most of their contrast (not for a
+// pattern of colours of one brightness, which grey cannot see).
+bool grey_shows(const Template& tpl) {
+  cv::Scalar mean, sd, grey_mean, grey_sd;
+  cv::meanStdDev(tpl.img_bgr, mean, sd, tpl.alpha_mask);
+  cv::meanStdDev(tpl.img_gray, grey_mean, grey_sd, tpl.alpha_mask);
+  const double colour_var = (sd[0] * sd[0] + sd[1] * sd[1] + sd[2] * sd[2]) / 3.0;
+  return grey_sd[0] * grey_sd[0] >= 0.5 * colour_var;
+}
 
 bool two_stage(const screen::Frame& frame, const SearchParams& p) {
   if (p.use_grayscale || p.color_match || frame.bgr().channels() != 3) return false;
@@ -344,6 +355,10 @@ TemplateMatch search(const Ref& ref, const screen::Frame& frame, const SearchPar
   std::vector<Template> candidates;
   std::optional<TemplateMatch> best_grey;
   for (const auto& tpl : templates) {
+    if (!grey_shows(tpl)) {
+      candidates.push_back(tpl);
+      continue;
+    }
     TemplateMatch m = match_prepared(tpl, grey_prep, grey);
     if (!m.valid) continue;
     if (m.score >= params.threshold - kGreyMargin) candidates.push_back(tpl);

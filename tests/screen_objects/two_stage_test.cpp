@@ -77,3 +77,25 @@ TEST(TwoStageSearch, AnswersAsTheColourSearchOnTheWholeScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stripes of a red and a green of one brightness: in grey the pattern is gone, so the grey look
+// is skipped for it and the colour search finds it as on an image.
+TEST(TwoStageSearch, AColourPatternGreyCannotSeeIsStillFound) {
+  cv::Mat tpl(24, 40, CV_8UC3, cv::Scalar(0, 0, 200));
+  for (int x = 0; x < tpl.cols; x += 8) tpl(cv::Rect(x, 0, 4, tpl.rows)).setTo(cv::Scalar(0, 102, 0));
+  cv::Mat picture(720, 1280, CV_8UC3);
+  cv::RNG(5).fill(picture, cv::RNG::UNIFORM, 0, 60);
+  tpl.copyTo(picture(cv::Rect(900, 500, tpl.cols, tpl.rows)));
+  const grindle::screen::Frame frame(picture);
+  const tf::SearchParams p{.threshold = 0.8};
+  const tf::TemplateMatch plain = tf::search(tpl, picture, p);
+  ASSERT_TRUE(plain.valid);
+  const tf::TemplateMatch staged = tf::search(tpl, frame, p);
+  EXPECT_TRUE(staged.valid);
+  EXPECT_EQ(staged.region, plain.region);
+  EXPECT_EQ(staged.region, cv::Rect(900, 500, 40, 24));
+}
+
+}  // namespace
