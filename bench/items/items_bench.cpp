@@ -134,6 +134,13 @@ void BM_GroundLabels_Read(benchmark::State& state) {
 }
 BENCHMARK(BM_GroundLabels_Read)->Unit(benchmark::kMillisecond);
 
+void BM_GroundLabels_FindOnly(benchmark::State& state) {
+  const cv::Mat& f = frames().labels;
+  for (auto _ : state) benchmark::DoNotOptimize(d::crop_text_clusters(f));
+  state.SetLabel("finding and cutting the labels, no OCR");
+}
+BENCHMARK(BM_GroundLabels_FindOnly)->Unit(benchmark::kMillisecond);
+
 void BM_GroundLabels_TesseractOnly(benchmark::State& state) {
   const auto clusters = d::crop_text_clusters(frames().labels);
   std::vector<cv::Mat> cuts;

@@ -94,26 +94,29 @@ cv::Mat to_gray(const cv::Mat& img) {
 cv::Mat erode_to_black(const cv::Mat& img, int threshold) {
   cv::Mat bright;
   cv::threshold(to_gray(img), bright, threshold, 255, cv::THRESH_BINARY);
-  cv::Mat marker = cv::Mat::zeros(bright.size(), CV_8UC1);
-  if (!bright.empty()) {
-    const int last_row = bright.rows - 1, last_col = bright.cols - 1;
-    bright.row(0).copyTo(marker.row(0));
-    bright.row(last_row).copyTo(marker.row(last_row));
-    bright.col(0).copyTo(marker.col(0));
-    bright.col(last_col).copyTo(marker.col(last_col));
-  }
-  const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3));
-  cv::Mat next, changed;
-  while (true) {
-    cv::dilate(marker, next, kernel);
-    cv::min(next, bright, next);
-    cv::compare(next, marker, changed, cv::CMP_NE);
-    if (cv::countNonZero(changed) == 0) break;
-    std::swap(marker, next);
-  }
-  cv::Mat keep;
-  cv::bitwise_not(marker, keep);
   cv::Mat out = cv::Mat::zeros(img.size(), img.type());
+  if (bright.empty()) return out;
+  // The bright regions (8-connected) that touch the border: one labelling of the picture rather
+  // than a dilation per pixel of the longest path inward.
+  cv::Mat labels;
+  const int n = cv::connectedComponents(bright, labels, 8, CV_32S);
+  std::vector<uchar> touches(static_cast<std::size_t>(n), 0);
+  const int last_row = labels.rows - 1, last_col = labels.cols - 1;
+  for (int x = 0; x <= last_col; ++x) {
+    touches[labels.at<int>(0, x)] = 1;
+    touches[labels.at<int>(last_row, x)] = 1;
+  }
+  for (int y = 0; y <= last_row; ++y) {
+    touches[labels.at<int>(y, 0)] = 1;
+    touches[labels.at<int>(y, last_col)] = 1;
+  }
+  touches[0] = 0;  // the dark background is never painted
+  cv::Mat keep(bright.size(), CV_8UC1);
+  for (int y = 0; y <= last_row; ++y) {
+    const int* l = labels.ptr<int>(y);
+    uchar* k = keep.ptr<uchar>(y);
+    for (int x = 0; x <= last_col; ++x) k[x] = touches[l[x]] ? 0 : 255;
+  }
   img.copyTo(out, keep);
   return out;
 }

@@ -98,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
              {{"Cap", "SUPERIOR", "Cap", std::nullopt, true, false, false}}},
         Case{"grey socketed base", {{{line("CRYSTAL SWORD", TextColour::gray)}, {40, 40}}},
              {{"Crystal Sword", "gray", "Crystal Sword", std::nullopt, true, false, true}}},
+        Case{"short grey base", {{{line("AXE", TextColour::gray)}, {40, 40}}},
+             {{"Axe", "gray", "Axe", std::nullopt, true, false, true}}},
         Case{"runeword name above its grey base",
              {{{line("SPIRIT", TextColour::gold), line("CRYSTAL SWORD", TextColour::gray)}, {120, 40}}},
              {{"SPIRIT", "runeword", "Crystal Sword", std::nullopt, true, true, false, 30}}},
