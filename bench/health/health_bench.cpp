@@ -29,6 +29,7 @@
 #include "sim/screens/vitals.h"
 #include "utils/logger.h"
 #include "xserver.h"
+#include "utils/paths.h"
 
 namespace platform = grindle::platform;
 namespace screen = grindle::screen;
@@ -181,8 +182,9 @@ BENCHMARK(BM_MonitorPass)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
-  // Work in the forged folder: the template store and the simulated game's pictures read assets/ here.
-  fs::current_path(GRINDLE_FORGE_DIR);
+  // The forged folder is the base folder: the template store and the simulated game's pictures read
+  // assets/ below it.
+  const grindle::paths::BaseFolder base(GRINDLE_FORGE_DIR);
   grindle::config::Config::set_config_dir((fs::path(GRINDLE_FORGE_DIR) / "config").string());
   sim::pictures::set_assets_dir("assets");
   grindle::logger::init(grindle::logger::Level::warning);

@@ -141,6 +141,34 @@ TEST_F(Monitor, ADeadlyHitLeavesTheGameWithin250ms) {
   EXPECT_TRUE(session->events().empty());
 }
 
+TEST_F(Monitor, APotionOffCooldownComesBeforeTheChickenThenTheChickenFollows) {
+  sim::set_belt(game(), 4, {{{}, {H}, {}, {}}});  // one healing potion, no rejuvenation
+  health::set_pause_state(false);
+  session->advance(10s);  // the health potion is off cooldown
+  const double hit_at = now();
+  sim::hit(game(), 0.8);  // life 0.2: below the potion threshold and below chicken
+  session->advance(2s);
+  // The pass that saw it drank the potion and did not chicken; the potion heals too slowly to
+  // lift life above chicken before the next pass, which chickens (the potion is on cooldown).
+  EXPECT_EQ(sim::potions_drunk(game()), (std::vector<std::string>{H}));
+  EXPECT_TRUE(monitor->did_chicken());
+  EXPECT_NE(game().screen_name(), "in_game");
+  const auto drink = presses("2");
+  ASSERT_EQ(drink.size(), 1u);
+  double click_at = -1;
+  for (const auto& e : session->events())
+    if (e.kind == Kind::button_down && e.time >= hit_at) {
+      click_at = e.time;
+      break;
+    }
+  ASSERT_GE(click_at, 0);
+  // The game menu was opened by a later pass, at least one pass length after the potion.
+  const auto menu = presses("esc");
+  ASSERT_FALSE(menu.empty());
+  EXPECT_GE(menu.front() - drink[0], 0.1) << menu.front() << " " << drink[0];
+  EXPECT_LE(click_at - hit_at, 0.12 * 2 + 0.25);
+}
+
 TEST_F(Monitor, NoChickenInTheFirstSixSeconds) {
   sim::set_belt(game(), 4, {});
   health::set_pause_state(false);

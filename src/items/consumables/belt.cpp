@@ -146,7 +146,7 @@ void update_pot_needs() {
     const cv::Point2d target(width / 2.0 - 200 + random::uniform(-100.0, 100.0),
                              height / 2.0 - 120 + random::uniform(-100.0, 100.0));
     custom_mouse::mouse::move(screen::convert_screen_to_monitor(cv::Point(static_cast<int>(target.x), static_cast<int>(target.y))),
-                       true, 0);
+                       custom_mouse::Move::absolute, 0);
   }
   const auto shown = open();
   if (!shown) {
