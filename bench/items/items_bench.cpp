@@ -14,6 +14,7 @@
 #include "sim/screens/ingame_view.h"
 #include "sim/screens/pictures.h"
 #include "sim/testing/session.h"
+#include "utils/paths.h"
 
 namespace si = grindle::sim::items;
 namespace d = grindle::d2r_image;
@@ -24,11 +25,11 @@ void workdir() {
   static bool done = [] {
     namespace fs = std::filesystem;
     const fs::path forged = GRINDLE_FORGE_DIR;
-    fs::current_path(fs::temp_directory_path());
+    const fs::path dir = fs::temp_directory_path() / "grindle-items-bench";
     std::error_code ec;
-    fs::create_directories("grindle-items-bench", ec);
-    fs::current_path("grindle-items-bench");
-    if (!fs::exists("assets")) fs::create_directory_symlink(forged / "assets", "assets", ec);
+    fs::create_directories(dir, ec);
+    static const grindle::paths::BaseFolder base(dir);  // the bench's base folder for the whole run
+    if (!fs::exists(dir / "assets")) fs::create_directory_symlink(forged / "assets", dir / "assets", ec);
     grindle::config::Config::set_config_dir((forged / "config").string());
     grindle::sim::pictures::set_assets_dir("assets");
     return true;

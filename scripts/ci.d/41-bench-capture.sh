@@ -12,4 +12,4 @@ if [ ! -x "$BENCH" ]; then
   exit 1
 fi
 timeout 300 "$BENCH" --benchmark_min_time=0.1 --benchmark_enable_random_interleaving=true \
-  --benchmark_filter='BM_(Bare_|Backend_Capture$|Screen_)'
+  --benchmark_filter='BM_(Bare_|Backend_Capture/|Screen_)'

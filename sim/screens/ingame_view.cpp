@@ -94,14 +94,8 @@ void draw_hud(cv::Mat& frame, const InGameView& v, std::uint64_t seed) {
   if (v.belt_expandable) pictures::draw_spot(frame, "BELT_EXPANDABLE");
   pictures::draw_spot(frame, "CHAT_ICON");
   if (v.quest_skill_button) pictures::draw_spot(frame, "QUEST_SKILL_BTN");
-  for (int i = 0; i < 4; ++i) {
-    cv::rectangle(frame, cv::Rect(770 + i * 34, 664, 30, 30), cv::Scalar(70, 80, 90), 1);
-  }
   if (v.merc_alive && v.left == LeftPanelKind::none) {  // a left panel covers the portrait
-    pictures::draw_spot(frame, "MERC_A2", v.merc_key);
-    const cv::Rect r = L::spot("MERC_A2").rect;
-    const int len = static_cast<int>(r.width * std::clamp(v.merc_life, 0.0, 1.0));
-    cv::line(frame, {r.x, r.y + r.height + 2}, {r.x + std::max(0, len - 1), r.y + r.height + 2}, cv::Scalar(40, 200, 40), 1);
+    pictures::draw_spot(frame, "MERC_A2", v.merc_key);  // its life bar: sim/screens/vitals
   }
   if (v.repair_warning) pictures::draw_spot(frame, "REPAIR_NEEDED");
 }

@@ -28,10 +28,10 @@ struct WindowSpec {
 bool full_match(const std::string& pattern, const std::string& text);
 
 // Desktop position of the first matching window's client area (front to back), plus `offset`.
-std::optional<platform::Point> find_d2r_window(platform::Windows& windows, const WindowSpec& wanted,
+[[nodiscard]] std::optional<platform::Point> find_d2r_window(platform::Windows& windows, const WindowSpec& wanted,
                                                platform::Point offset = {0, 0});
 // The same over the windows of the back end in use.
-std::optional<platform::Point> find_d2r_window(const WindowSpec& wanted, platform::Point offset = {0, 0});
+[[nodiscard]] std::optional<platform::Point> find_d2r_window(const WindowSpec& wanted, platform::Point offset = {0, 0});
 
 // Every window titled exactly "Diablo II: Resurrected" becomes topmost (position and size kept);
 // prints "Set D2R to be always on top" for each.

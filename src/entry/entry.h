@@ -27,7 +27,7 @@ bool configure_logging(const std::string& logg_lvl, std::ostream& out);
 
 // The warning lines of the encoding check for one labelled text (empty when it is fine): ASCII
 // punctuation is ignored; any remaining non-ASCII character warns.
-std::optional<std::string> encoding_warning(const std::string& label, const std::string& value);
+[[nodiscard]] std::optional<std::string> encoding_warning(const std::string& label, const std::string& value);
 struct StartupInputs {
   std::string d2r_path;
   std::string user_name;
@@ -52,11 +52,11 @@ const std::vector<std::string>& hotkey_registration_order();
 std::string hotkey_table(const config::Snapshot& snapshot);
 // An error naming the setting and its text for the first hotkey setting that is not a valid key
 // combination; no value when all are valid (empty = no key).
-std::optional<std::string> invalid_hotkey(const config::Snapshot& snapshot);
+[[nodiscard]] std::optional<std::string> invalid_hotkey(const config::Snapshot& snapshot);
 
 // Whole seconds to wait before an automatic start: min * 60 when both bounds are equal, else a
 // uniformly random integer in [min * 60, max * 60). Throws std::invalid_argument when min > max.
-int auto_start_delay_seconds(int min_minutes, int max_minutes);
+[[nodiscard]] int auto_start_delay_seconds(int min_minutes, int max_minutes);
 // "wait before start for hh:mm:ss"
 std::string auto_start_message(int seconds);
 

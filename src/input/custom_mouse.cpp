@@ -166,12 +166,12 @@ bool is_clicking_safe() {
 
 // ---- moves ----
 
-MovePlan plan_move(double x, double y, bool absolute, Randomize randomize, DelayFactor delay_factor) {
+MovePlan plan_move(double x, double y, Move how, Randomize randomize, DelayFactor delay_factor) {
   threads::check_cancelled();
   MovePlan plan;
   const platform::Point cur = platform::get().mouse().position();
   plan.from = cv::Point(cur.x, cur.y);
-  if (!absolute) {
+  if (how == Move::relative) {
     x += plan.from.x;
     y += plan.from.y;
   }
@@ -216,8 +216,8 @@ void follow(const MovePlan& plan) {
   }
 }
 
-void move(double x, double y, bool absolute, Randomize randomize, DelayFactor delay_factor) {
-  follow(plan_move(x, y, absolute, randomize, delay_factor));
+void move(double x, double y, Move how, Randomize randomize, DelayFactor delay_factor) {
+  follow(plan_move(x, y, how, randomize, delay_factor));
 }
 
 void click(platform::Button button) {

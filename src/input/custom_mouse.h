@@ -61,6 +61,8 @@ struct Randomize {
   Randomize(std::pair<int, int> p) : rx(p.first), ry(p.second) {}  // NOLINT
 };
 using DelayFactor = std::pair<double, double>;
+// Where a move goes: to the given monitor position, or by the given distance from the cursor.
+enum class Move { absolute, relative };
 
 // What a move computed, for tests and the debugger.
 struct MovePlan {
@@ -73,7 +75,7 @@ struct MovePlan {
   std::vector<cv::Point2d> points;
 };
 // Steps 1 to 8 of a move without moving (reads the cursor and draws the random numbers).
-MovePlan plan_move(double x, double y, bool absolute = true, Randomize randomize = 5, DelayFactor delay_factor = {0.4, 0.6});
+MovePlan plan_move(double x, double y, Move how = Move::absolute, Randomize randomize = 5, DelayFactor delay_factor = {0.4, 0.6});
 
 // The click guard: while the inventory is open, left clicks and presses over the restricted
 // areas (screen frame; strictly inside) are refused.
@@ -92,9 +94,9 @@ bool is_clicking_safe();
 
 namespace mouse {
 // Moves along a human curve and returns when the cursor is at the (jittered) target.
-void move(double x, double y, bool absolute = true, Randomize randomize = 5, DelayFactor delay_factor = {0.4, 0.6});
-inline void move(cv::Point p, bool absolute = true, Randomize randomize = 5, DelayFactor delay_factor = {0.4, 0.6}) {
-  move(p.x, p.y, absolute, randomize, delay_factor);
+void move(double x, double y, Move how = Move::absolute, Randomize randomize = 5, DelayFactor delay_factor = {0.4, 0.6});
+inline void move(cv::Point p, Move how = Move::absolute, Randomize randomize = 5, DelayFactor delay_factor = {0.4, 0.6}) {
+  move(p.x, p.y, how, randomize, delay_factor);
 }
 // Moves exactly along an already planned curve.
 void follow(const MovePlan& plan);

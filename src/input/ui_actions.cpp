@@ -19,7 +19,7 @@ cv::Point monitor_centre(const template_finder::TemplateMatch& m) {
 
 void select_screen_object_match(const template_finder::TemplateMatch& match, DelayFactor delay_factor) {
   const cv::Point p = monitor_centre(match);
-  mouse::move(p.x, p.y, true, 5, delay_factor);
+  mouse::move(p.x, p.y, custom_mouse::Move::absolute, 5, delay_factor);
   wait(0.05s, 0.09s);
   mouse::click(platform::Button::left);
   wait(0.05s, 0.09s);
@@ -33,7 +33,7 @@ void hover_over_screen_object_match(const template_finder::TemplateMatch& match)
 
 void center_mouse(DelayFactor delay_factor) {
   const cv::Point p = screen::convert_abs_to_monitor(cv::Point(0, 0));
-  mouse::move(p.x, p.y, true, 20, delay_factor);
+  mouse::move(p.x, p.y, custom_mouse::Move::absolute, 20, delay_factor);
 }
 
 }  // namespace grindle::ui_manager

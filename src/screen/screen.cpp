@@ -308,6 +308,15 @@ FramePtr Screen::grab_frame(bool force_new) {
 
 cv::Mat Screen::grab(bool force_new) { return grab_frame(force_new)->bgr(); }
 
+const char* coordinates_name(Coordinates c) {
+  switch (c) {
+    case Coordinates::monitor: return "monitor";
+    case Coordinates::screen: return "screen";
+    case Coordinates::abs: return "abs";
+  }
+  return "unknown";
+}
+
 Screen& current() { return in_use_screen(); }
 bool has_screen() { return in_use<Screen>() != nullptr; }
 

@@ -27,6 +27,11 @@
 
 namespace grindle::screen {
 
+// The three coordinate frames (see the header comment), for functions that take a point in any.
+enum class Coordinates { monitor, screen, abs };
+// "monitor", "screen", "abs" (for log lines).
+const char* coordinates_name(Coordinates c);
+
 // What the module takes from the configuration (ui_pos screen_width/screen_height,
 // advanced_options hwnd_window_title / hwnd_window_process / window_client_area_offset).
 struct Settings {

@@ -247,26 +247,26 @@ cv::Point memo_nearest(cv::Point screen_point) {
 }
 }  // namespace
 
-cv::Point get_closest_non_hud_pixel(const std::optional<cv::Point2d>& pos, const std::string& pos_type) {
+cv::Point get_closest_non_hud_pixel(const std::optional<cv::Point2d>& pos, screen::Coordinates frame) {
   if (!pos) {
     logger::error("get_closest_non_hud_pixel: Received empty position!");
     return {0, 0};
   }
   const cv::Point p(static_cast<int>(std::nearbyint(pos->x)), static_cast<int>(std::nearbyint(pos->y)));
   cv::Point on_screen;
-  if (pos_type == "abs") {
+  if (frame == screen::Coordinates::abs) {
     on_screen = screen::convert_abs_to_screen(p);
-  } else if (pos_type == "monitor") {
+  } else if (frame == screen::Coordinates::monitor) {
     on_screen = screen::convert_monitor_to_screen(p);
-  } else if (pos_type == "screen") {
+  } else if (frame == screen::Coordinates::screen) {
     on_screen = p;
   } else {
-    logger::error(fmt::format("Unknown pos type: {}", pos_type));
+    logger::error(fmt::format("Unknown pos type: {}", static_cast<int>(frame)));
     return p;
   }
   const cv::Point world = memo_nearest(on_screen);
-  if (pos_type == "abs") return screen::convert_screen_to_abs(world);
-  if (pos_type == "monitor") return screen::convert_screen_to_monitor(world);
+  if (frame == screen::Coordinates::abs) return screen::convert_screen_to_abs(world);
+  if (frame == screen::Coordinates::monitor) return screen::convert_screen_to_monitor(world);
   return world;
 }
 

@@ -9,6 +9,7 @@
 #include <opencv2/core.hpp>
 
 #include "screen/frame.h"
+#include "screen/screen.h"
 #include "screen/template_finder.h"
 
 namespace grindle::ui_manager {
@@ -67,10 +68,11 @@ std::vector<std::string> list_visible_objects();
 // The HUD mask from assets/hud_mask.png: 255 where the world is visible, 0 under the interface.
 // Loaded once; a missing or unreadable file, or a mask without a world pixel, throws.
 const cv::Mat& get_hud_mask();
-// The nearest point of the same frame ("abs", "screen" or "monitor") that lies in the world area
-// of the HUD mask (halves rounded to even first). No point: logs an error and gives (0, 0); an
-// unknown frame: logs an error and gives the rounded point back.
-cv::Point get_closest_non_hud_pixel(const std::optional<cv::Point2d>& pos, const std::string& pos_type = "abs");
+// The nearest point of the same frame that lies in the world area of the HUD mask (halves rounded
+// to even first). No point: logs an error and gives (0, 0); a value outside Coordinates: logs an
+// error and gives the rounded point back.
+[[nodiscard]] cv::Point get_closest_non_hud_pixel(const std::optional<cv::Point2d>& pos,
+                                                  screen::Coordinates frame = screen::Coordinates::abs);
 // The nearest world pixel of `mask` to a screen point (clamped onto the mask first); among equally
 // near pixels the first in row order wins.
 cv::Point nearest_world_pixel(const cv::Mat& mask, cv::Point p);

@@ -14,11 +14,11 @@ struct ThreadCancelled {};
 
 // The calling thread's stop token; one that can never be stopped for threads that are not
 // cancellable (main, hooks).
-std::stop_token current_stop_token();
+[[nodiscard]] std::stop_token current_stop_token();
 void set_current_stop_token(std::stop_token token);
 
 // True when a stop was requested for the calling thread.
-bool stop_requested();
+[[nodiscard]] bool stop_requested();
 // Throws ThreadCancelled when a stop was requested for the calling thread.
 void check_cancelled();
 

@@ -43,17 +43,17 @@ using TimePoint = Clock::time_point;
 // A duration from a number of seconds (settings and the game's rules give plain numbers).
 constexpr Duration seconds(double s) { return Duration(s); }
 
-TimePoint now();
+[[nodiscard]] TimePoint now();
 // Seconds since the clock's origin, for formulas of the game's rules and the simulated world.
-constexpr double to_seconds(TimePoint t) { return t.time_since_epoch().count(); }
+[[nodiscard]] constexpr double to_seconds(TimePoint t) { return t.time_since_epoch().count(); }
 // The calendar time (in virtual or scaled mode: the start wall time plus the clock's time).
-std::chrono::system_clock::time_point wall_now();
+[[nodiscard]] std::chrono::system_clock::time_point wall_now();
 // Sleep; a cancellation point (throws threads::ThreadCancelled when this thread is stopped).
 void sleep(Duration d);
 
 void set_time_scale(double scale);  // > 0; 1 for real play
-double time_scale();
-bool is_virtual();
+[[nodiscard]] double time_scale();
+[[nodiscard]] bool is_virtual();
 
 // Turns on virtual mode for its lifetime and makes the calling thread a participant.
 // Only one session at a time; tests create one in their fixture.

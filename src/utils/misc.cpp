@@ -26,14 +26,14 @@ cv::Mat cut_roi(const cv::Mat& img, const cv::Rect& roi) {
   return img(clipped);
 }
 
-std::optional<cv::Mat> mask_by_roi(cv::Mat& img, const cv::Rect& roi, const std::string& type) {
-  if (type == "regular") {
+std::optional<cv::Mat> mask_by_roi(cv::Mat& img, const cv::Rect& roi, MaskMode mode) {
+  if (mode == MaskMode::regular) {
     cv::Mat out = cv::Mat::zeros(img.size(), img.type());
     const cv::Rect clipped = roi & cv::Rect(0, 0, img.cols, img.rows);
     if (!clipped.empty()) img(clipped).copyTo(out(clipped));
     return out;
   }
-  if (type == "inverse") {
+  if (mode == MaskMode::inverse) {
     cv::rectangle(img, cv::Point(roi.x, roi.y), cv::Point(roi.x + roi.width, roi.y + roi.height), cv::Scalar::all(0),
                   cv::FILLED);
     return img;

@@ -28,10 +28,13 @@ cv::Rect to_rect(const R& r) {
 // it before drawing on it). A roi outside the image gives an empty image.
 cv::Mat cut_roi(const cv::Mat& img, const cv::Rect& roi);
 
-// "regular": a new black image of img's shape with only the roi copied in.
-// "inverse": paints the roi black in `img` itself (its far corner x + width, y + height
-// included) and returns it. Any other type: no value.
-std::optional<cv::Mat> mask_by_roi(cv::Mat& img, const cv::Rect& roi, const std::string& type = "regular");
+enum class MaskMode {
+  regular,  // a new black image of img's shape with only the roi copied in
+  inverse,  // paints the roi black in `img` itself (its far corner x + width, y + height included)
+            // and returns it
+};
+// The masked image; no value for a mode outside MaskMode.
+[[nodiscard]] std::optional<cv::Mat> mask_by_roi(cv::Mat& img, const cv::Rect& roi, MaskMode mode = MaskMode::regular);
 
 // Strict on all four sides: left < x < left + width and top < y < top + height.
 bool is_in_roi(const cv::Rect& roi, const cv::Point& p);

@@ -7,9 +7,9 @@
 
 namespace grindle::paths {
 
-std::filesystem::path base_folder();
+[[nodiscard]] std::filesystem::path base_folder();
 // `p` itself when it is absolute, else base_folder() / p.
-std::filesystem::path resolve(const std::filesystem::path& p);
+[[nodiscard]] std::filesystem::path resolve(const std::filesystem::path& p);
 
 // Puts `folder` (made absolute) in use as the base folder for the object's lifetime.
 class BaseFolder {

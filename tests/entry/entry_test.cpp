@@ -95,7 +95,7 @@ TEST(Banner, Text) {
 TEST(AutoStartDelay, Bounds) {
   EXPECT_EQ(auto_start_delay_seconds(0, 0), 0);
   EXPECT_EQ(auto_start_delay_seconds(3, 3), 180);
-  EXPECT_THROW(auto_start_delay_seconds(2, 1), std::invalid_argument);
+  EXPECT_THROW(static_cast<void>(auto_start_delay_seconds(2, 1)), std::invalid_argument);
   random::set_seed(5);
   int lo = 1000, hi = 0;
   for (int i = 0; i < 3000; ++i) {

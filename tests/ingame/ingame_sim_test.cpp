@@ -27,6 +27,7 @@
 #include "sim/testing/session.h"
 #include "test_folder.h"
 #include "utils/clock.h"
+#include "utils/paths.h"
 
 namespace grindle {
 namespace {
@@ -371,13 +372,13 @@ TEST_F(InGameViewTest, TownPortalsAreAvailableWhenTheirSkillShows) {
     v.skill_keys.erase("t");
   });
   s.advance(clock::seconds(0.1));
-  std::filesystem::remove_all("log/screenshots/info");
+  std::filesystem::remove_all(paths::resolve("log/screenshots/info"));
   const auto start = clock::now();
   EXPECT_FALSE(ui::skills::has_tps());
   EXPECT_GE((clock::now() - start).count(), 4.0);
   EXPECT_EQ(log_count("You are out of tps"), 1);
   int shots = 0;
-  for (const auto& e : std::filesystem::directory_iterator("log/screenshots/info"))
+  for (const auto& e : std::filesystem::directory_iterator(paths::resolve("log/screenshots/info")))
     shots += e.path().filename().string().starts_with("debug_out_of_tps_");
   EXPECT_EQ(shots, 1);
 

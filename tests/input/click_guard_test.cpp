@@ -35,7 +35,7 @@ TEST(ClickGuard, RefusesLeftClicksOverEquippedItemsOnlyWhileTheInventoryIsOpen) 
 
   const grindle::config::Roi eq = grindle::config::ui_roi("equipped_inventory_area");
   const cv::Point over_gear(eq.x + eq.width / 2, eq.y + eq.height / 2);
-  cm::mouse::move(grindle::screen::convert_screen_to_monitor(over_gear), true, 0);
+  cm::mouse::move(grindle::screen::convert_screen_to_monitor(over_gear), cm::Move::absolute, 0);
   cm::mouse::click(platform::Button::left);
   cm::mouse::press(platform::Button::left);
   EXPECT_EQ(left_presses(s), 0) << "refused while the inventory is open";
@@ -50,7 +50,7 @@ TEST(ClickGuard, RefusesLeftClicksOverEquippedItemsOnlyWhileTheInventoryIsOpen) 
   // Open again, but the cursor outside the guarded areas (the play field): allowed.
   s.game().with_state([](grindle::sim::State& st) { st.get<InGameView>().inventory_open = true; });
   s.advance(0.05s);
-  cm::mouse::move(grindle::screen::convert_screen_to_monitor(cv::Point(300, 300)), true, 0);
+  cm::mouse::move(grindle::screen::convert_screen_to_monitor(cv::Point(300, 300)), cm::Move::absolute, 0);
   cm::mouse::click(platform::Button::left);
   EXPECT_EQ(left_presses(s), 2);
 }

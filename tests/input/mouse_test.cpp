@@ -126,7 +126,7 @@ TEST_P(Plans, PointsOffsetsAndDurationFollowTheDistance) {
   const PlanCase& c = GetParam();
   for (int i = 0; i < 20; ++i) {
     platform::get().mouse().move_to({c.from.x, c.from.y});
-    cm::MovePlan p = cm::plan_move(c.to.x, c.to.y, true, 5, {c.factor_lo, c.factor_hi});
+    cm::MovePlan p = cm::plan_move(c.to.x, c.to.y, cm::Move::absolute, 5, {c.factor_lo, c.factor_hi});
     EXPECT_EQ(static_cast<int>(p.points.size()), c.points);
     EXPECT_EQ(p.offset_boundary, c.offset);
     EXPECT_GE(p.duration, c.dur_lo);
@@ -147,7 +147,7 @@ TEST(Plans, JitterBoundsAreInclusiveBelowAndExclusiveAbove) {
   platform::get().mouse().move_to({500, 500});
   int min_dx = 99, max_dx = -99, min_dy = 99, max_dy = -99;
   for (int i = 0; i < 600; ++i) {
-    cm::MovePlan p = cm::plan_move(800, 600, true, cm::Randomize(8, 1));
+    cm::MovePlan p = cm::plan_move(800, 600, cm::Move::absolute, cm::Randomize(8, 1));
     min_dx = std::min(min_dx, p.target.x - 800);
     max_dx = std::max(max_dx, p.target.x - 800);
     min_dy = std::min(min_dy, p.target.y - 600);
@@ -157,8 +157,8 @@ TEST(Plans, JitterBoundsAreInclusiveBelowAndExclusiveAbove) {
   EXPECT_EQ(max_dx, 7);
   EXPECT_EQ(min_dy, -1);
   EXPECT_EQ(max_dy, 0);
-  EXPECT_EQ(cm::plan_move(800.9, 600.2, true, 0).target, cv::Point(800, 600));
-  EXPECT_EQ(cm::plan_move(800, 600, true, cm::Randomize(8, 0)).target, cv::Point(800, 600));
+  EXPECT_EQ(cm::plan_move(800.9, 600.2, cm::Move::absolute, 0).target, cv::Point(800, 600));
+  EXPECT_EQ(cm::plan_move(800, 600, cm::Move::absolute, cm::Randomize(8, 0)).target, cv::Point(800, 600));
 }
 
 // ---- moves ----
@@ -206,7 +206,7 @@ TEST_P(FollowTimes, LastBetweenOneAndTwoPlannedDurations) {
   const FollowCase& c = GetParam();
   for (int i = 0; i < 10; ++i) {
     platform::get().mouse().move_to({400, 400});
-    const cm::MovePlan plan = cm::plan_move(400 + c.dx, 400 + c.dy, true, 5, {c.lo, c.hi});
+    const cm::MovePlan plan = cm::plan_move(400 + c.dx, 400 + c.dy, cm::Move::absolute, 5, {c.lo, c.hi});
     const auto t0 = clk::now();
     cm::mouse::follow(plan);
     const double took = (clk::now() - t0).count();
@@ -244,7 +244,7 @@ TEST(Move, ToTheCurrentPositionWithoutJitterOnlyPauses) {
   platform::get().mouse().move_to({700, 500});
   s.clear_events();
   const auto t0 = clk::now();
-  cm::mouse::move(700, 500, true, 0);
+  cm::mouse::move(700, 500, cm::Move::absolute, 0);
   const double took = (clk::now() - t0).count();
   EXPECT_TRUE(placements(s).empty());
   EXPECT_GE(took, 0.02 - 1e-9);  // 0.05 * 0.4
@@ -255,7 +255,7 @@ TEST(Move, RelativeMoveEndsSixtyPixelsLeft) {
   Session s;
   platform::get().mouse().move_to({1000, 500});
   const auto t0 = clk::now();
-  cm::mouse::move(-60, 0, false, 15);
+  cm::mouse::move(-60, 0, cm::Move::relative, 15);
   const double took = (clk::now() - t0).count();
   const cv::Point end = cm::mouse::get_position();
   EXPECT_GE(end.x, 940 - 15);
@@ -271,14 +271,14 @@ TEST(Move, BetweenClampedScreenPointsStaysOnTheDesktopAndEndsInTheWindow) {
   EXPECT_EQ(a, cv::Point(330, 190));
   EXPECT_EQ(b, cv::Point(1590, 890));
   platform::get().mouse().move_to({a.x, a.y});
-  cm::mouse::move(b, true, 0);
+  cm::mouse::move(b, cm::Move::absolute, 0);
   EXPECT_EQ(cm::mouse::get_position(), b);
 }
 
 TEST(Move, AKilledMoveStopsWhereItWas) {
   Session s;
   platform::get().mouse().move_to({200, 200});
-  grindle::threads::CancellableThread t([] { cm::mouse::move(1700, 900, true, 0, {3, 3}); }, "mover");
+  grindle::threads::CancellableThread t([] { cm::mouse::move(1700, 900, cm::Move::absolute, 0, {3, 3}); }, "mover");
   s.advance(0.05s);
   grindle::threads::kill_thread(t);
   t.join();

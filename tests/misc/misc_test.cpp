@@ -38,7 +38,7 @@ TEST(MaskByRoi, RegularInverseAndUnknown) {
   EXPECT_EQ(cv::countNonZero(regular->reshape(1)), 2 * 2 * 3);
   EXPECT_EQ(img.at<cv::Vec3b>(0, 0)[0], 9);  // the input is untouched
 
-  auto inverse = mask_by_roi(img, {1, 1, 2, 2}, "inverse");
+  auto inverse = mask_by_roi(img, {1, 1, 2, 2}, MaskMode::inverse);
   ASSERT_TRUE(inverse);
   EXPECT_EQ(inverse->data, img.data);  // painted in place
   // The far corner (3, 3) is included: a 3 x 3 black square.
@@ -46,7 +46,7 @@ TEST(MaskByRoi, RegularInverseAndUnknown) {
   EXPECT_EQ(img.at<cv::Vec3b>(4, 4)[0], 9);
   EXPECT_EQ(cv::countNonZero(img.reshape(1)), (36 - 9) * 3);
 
-  EXPECT_FALSE(mask_by_roi(img, {0, 0, 1, 1}, "other"));
+  EXPECT_FALSE(mask_by_roi(img, {0, 0, 1, 1}, static_cast<MaskMode>(7)));  // not a mode
 }
 
 TEST(IsInRoi, StrictOnAllSides) {

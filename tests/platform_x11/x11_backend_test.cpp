@@ -404,7 +404,7 @@ TEST_F(X11, TheSimulatedGameInItsOwnWindowIsPlayedThroughTheBackEnd) {
   grindle::Services services({.backend = std::move(backend_), .screen_settings = st});
   ASSERT_TRUE(grindle::screen::detect_window_once());
   grindle::custom_mouse::set_click_guard(std::nullopt);
-  grindle::custom_mouse::mouse::move(grindle::screen::convert_screen_to_monitor(cv::Point(700, 600)), true, 0);
+  grindle::custom_mouse::mouse::move(grindle::screen::convert_screen_to_monitor(cv::Point(700, 600)), grindle::custom_mouse::Move::absolute, 0);
   // The test card draws a red cross at the cursor.
   EXPECT_TRUE(eventually([&] { return grindle::screen::grab(true).at<cv::Vec3b>(600, 700) == cv::Vec3b(0, 0, 255); }));
   EXPECT_EQ(platform::get().processes().terminate(name), 1);

@@ -1,5 +1,5 @@
 // search_all gives the hits, in the order, of the plain loop it replaces: match every template on a
-// copy of the picture, paint each hit black (mask_by_roi "inverse"), and pass over the templates
+// copy of the picture, paint each hit black (mask_by_roi, inverse mode), and pass over the templates
 // again until a pass finds nothing. Compared on simulated screens and on pictures made to put the
 // paint of one hit into the window of the next.
 #include <gtest/gtest.h>
@@ -58,7 +58,7 @@ std::vector<tf::TemplateMatch> by_painting(const std::vector<tf::Ref::Item>& ite
     for (const auto& tpl : templates) {
       tf::TemplateMatch m = tf::match_template(tpl, work, p);
       if (!m.valid || m.score < p.threshold) continue;
-      grindle::misc::mask_by_roi(work, *m.region, "inverse");
+      static_cast<void>(grindle::misc::mask_by_roi(work, *m.region, grindle::misc::MaskMode::inverse));
       hits.push_back(std::move(m));
       any = true;
     }

@@ -23,6 +23,7 @@ namespace so = grindle::ui_manager::ScreenObjects;
 namespace tf = grindle::template_finder;
 namespace sim = grindle::sim;
 namespace clk = grindle::clock;
+using grindle::screen::Coordinates;
 using grindle::threads::CancellableThread;
 
 namespace {
@@ -220,19 +221,19 @@ TEST(ClosestNonHudPixel, MatchesABruteForceScanOnSmallMasks) {
 TEST(ClosestNonHudPixel, FramesRoundingAndTheGameBar) {
   sim::testing::Session s({.screen = "in_game"});
   // A world point comes back as it is (after rounding halves to even).
-  EXPECT_EQ(ui::get_closest_non_hud_pixel(cv::Point2d(0.5, 2.5), "abs"), cv::Point(0, 2));
-  EXPECT_EQ(ui::get_closest_non_hud_pixel(cv::Point2d(100, 100), "screen"), cv::Point(100, 100));
+  EXPECT_EQ(ui::get_closest_non_hud_pixel(cv::Point2d(0.5, 2.5), Coordinates::abs), cv::Point(0, 2));
+  EXPECT_EQ(ui::get_closest_non_hud_pixel(cv::Point2d(100, 100), Coordinates::screen), cv::Point(100, 100));
   // Under the middle of the game bar: the world pixel straight above it.
-  EXPECT_EQ(ui::get_closest_non_hud_pixel(cv::Point2d(640, 700), "screen"), cv::Point(640, 639));
-  EXPECT_EQ(ui::get_closest_non_hud_pixel(cv::Point2d(0, 340), "abs"), cv::Point(0, 279));
+  EXPECT_EQ(ui::get_closest_non_hud_pixel(cv::Point2d(640, 700), Coordinates::screen), cv::Point(640, 639));
+  EXPECT_EQ(ui::get_closest_non_hud_pixel(cv::Point2d(0, 340), Coordinates::abs), cv::Point(0, 279));
   // Beyond the edge: pulled onto it first.
-  EXPECT_EQ(ui::get_closest_non_hud_pixel(cv::Point2d(5000, 5000), "screen"), cv::Point(1279, 639));
+  EXPECT_EQ(ui::get_closest_non_hud_pixel(cv::Point2d(5000, 5000), Coordinates::screen), cv::Point(1279, 639));
   // The monitor frame goes through the window position.
   const auto o = s.client_origin();
-  EXPECT_EQ(ui::get_closest_non_hud_pixel(cv::Point2d(o.x + 640, o.y + 700), "monitor"), cv::Point(o.x + 640, o.y + 639));
+  EXPECT_EQ(ui::get_closest_non_hud_pixel(cv::Point2d(o.x + 640, o.y + 700), Coordinates::monitor), cv::Point(o.x + 640, o.y + 639));
   // Faults of the caller.
   EXPECT_EQ(ui::get_closest_non_hud_pixel(std::nullopt), cv::Point(0, 0));
-  EXPECT_EQ(ui::get_closest_non_hud_pixel(cv::Point2d(3.5, 4.5), "world"), cv::Point(4, 4));
+  EXPECT_EQ(ui::get_closest_non_hud_pixel(cv::Point2d(3.5, 4.5), static_cast<Coordinates>(7)), cv::Point(4, 4));  // not a frame
 }
 
 TEST(ScreenObjectActions, SaveAndExitThroughTheGameMenu) {

@@ -120,10 +120,10 @@ std::string read_experience_text(const cv::Mat& img) {
 Experience get_experience() {
   const cv::Point bar(config::ui_pos("xp_bar_x"), config::ui_pos("xp_bar_y"));
   const cv::Point at = screen::convert_screen_to_monitor(bar);
-  custom_mouse::mouse::move(at, true, {8, 1});
+  custom_mouse::mouse::move(at, custom_mouse::Move::absolute, {8, 1});
   wait(0.05s);
   const cv::Mat img = screen::grab();
-  custom_mouse::mouse::move(cv::Point(at.x, at.y - 50), true, {8, 1});
+  custom_mouse::mouse::move(cv::Point(at.x, at.y - 50), custom_mouse::Move::absolute, {8, 1});
   return parse_experience(read_experience_text(img));
 }
 

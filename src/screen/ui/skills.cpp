@@ -19,6 +19,7 @@
 #include "screen/ui_manager.h"
 #include "utils/clock.h"
 #include "utils/misc.h"
+#include "utils/paths.h"
 #include "utils/wait.h"
 
 namespace grindle::ui::skills {
@@ -86,11 +87,13 @@ bool has_tps() {
   if (!shown) {
     logger::warning("You are out of tps");
     if (cfg->flag(cfg->general, "info_screenshots")) {
+      // The info screenshots' folder, below the base folder.
       const std::time_t t = std::chrono::system_clock::to_time_t(clock::wall_now());
+      const std::filesystem::path folder = paths::resolve("log/screenshots/info");
       const std::string path =
-          fmt::format("./log/screenshots/info/debug_out_of_tps_{:%Y%m%d_%H%M%S}.png", fmt::localtime(t));
+          (folder / fmt::format("debug_out_of_tps_{:%Y%m%d_%H%M%S}.png", fmt::localtime(t))).string();
       std::error_code ec;
-      std::filesystem::create_directories("./log/screenshots/info", ec);
+      std::filesystem::create_directories(folder, ec);
       if (!cv::imwrite(path, screen::grab())) logger::error("Could not save " + path);
     }
   }

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
       const cv::Point target(static_cast<int>(grindle::random::randint(0, r.width - 1)),
                              static_cast<int>(grindle::random::randint(0, r.height - 1)));
       const cv::Point m = grindle::screen::convert_screen_to_monitor(target);
-      grindle::custom_mouse::mouse::move(m, true, 5, {0.9, 1.1});
+      grindle::custom_mouse::mouse::move(m, grindle::custom_mouse::Move::absolute, 5, {0.9, 1.1});
       const cv::Point at = grindle::custom_mouse::mouse::get_position();
       std::cout << "moved to " << at.x << ", " << at.y << "\n";
       grindle::wait(std::chrono::milliseconds(400), std::chrono::milliseconds(800));
