@@ -198,5 +198,8 @@ int main(int argc, char** argv) {
   if (const auto f = reporter.figure("BM_MonitorPass"))
     std::printf("  %-44s %8.3f ms  (%s)\n", "health monitor pass, time", f->ns / 1e6, f->ns < 3e6 ? "goal < 3 ms met" : "goal < 3 ms MISSED");
   benchmark::Shutdown();
+  // The back end's X connection closes before the private X server goes away with the other
+  // statics; the other way round its I/O-error handler ends the program with code 1.
+  services().reset();
   return 0;
 }

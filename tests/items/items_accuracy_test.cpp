@@ -122,8 +122,8 @@ std::string label_text(const si::Item& item) {
 
 // Both runs are off until the OCR models trained on the game's text are in the repository: with
 // Debian's English model in their place the tooltip run measured 293 of 300 items right (97.7 %)
-// and 702 of 888 stat lines (79.1 %: "+" read as "4", Inconsolata's zero as "8", parentheses
-// lost), the label run 295 of 300 labels right (98.3 %) with 24 of 26 gold amounts exact (the
+// and 711 of 888 stat lines (80.1 %: "+" read as "4", Inconsolata's zero as "8", letters
+// misread), the label run 295 of 300 labels right (98.3 %) with 24 of 26 gold amounts exact (the
 // zero read as "8"). Run them with --gtest_also_run_disabled_tests.
 TEST(ItemsAccuracy, DISABLED_TooltipsOfGeneratedItems) {
   grindle::sim::testing::Session s({.screen = "in_game", .seed = kSeed});
